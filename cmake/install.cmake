@@ -1,0 +1,20 @@
+# Installation: headers, the libraries, a CMake package (find_package(Fotrel)) and fotrel.pc.
+include(CMakePackageConfigHelpers)
+
+install(DIRECTORY include/fotrel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS fotrel EXPORT FotrelTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+set(FOTREL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Fotrel)
+install(EXPORT FotrelTargets NAMESPACE Fotrel:: DESTINATION ${FOTREL_CMAKE_DIR})
+configure_package_config_file(cmake/FotrelConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/FotrelConfig.cmake INSTALL_DESTINATION ${FOTREL_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/FotrelConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/FotrelConfig.cmake ${PROJECT_BINARY_DIR}/FotrelConfigVersion.cmake
+  DESTINATION ${FOTREL_CMAKE_DIR})
+
+configure_file(cmake/fotrel.pc.in ${PROJECT_BINARY_DIR}/fotrel.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/fotrel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

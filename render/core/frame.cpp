@@ -1,0 +1,39 @@
+// Starting a render and the world block.
+#include "fotrel/frame.h"
+
+#include "fotrel/transform.h"
+#include "render/core/allocator.h"
+#include "render/core/attributes.h"
+#include "render/core/render_context.h"
+#include "render/core/transform.h"
+
+void RiBegin(const char *name)
+{
+    fotrel::RenderContext &context = fotrel::render_context();
+
+    // Reset the context; the options and display settings join here as they are built.
+    context.inside_world = false;
+    context.global_ray_depth = 0;
+    context.finish_display = nullptr;
+    context.attributes = &context.default_attributes;
+    fotrel::reset_transforms();
+
+    fotrel::ri_free_all();
+    context.mode_name = name ? name : "";
+    fotrel::reset_attributes();
+
+    RiErrorHandler(RiErrorAbort);
+}
+
+void RiWorldBegin()
+{
+    fotrel::render_context().inside_world = true;
+    RiCoordinateSystem("world");
+}
+
+void RiRayNest(int n)
+{
+    // Inside a primitive, light, reflect, refract or diffuse group this will set that group's
+    // depth instead, once the groups exist.
+    fotrel::render_context().global_ray_depth = static_cast<short>(n);
+}

@@ -1,0 +1,112 @@
+// Matrix arithmetic and the exported point, direction and normal conversions.
+#include "render/core/matrix.h"
+
+#include "fotrel/frame.h"
+#include "fotrel/transform.h"
+
+#include <cmath>
+
+namespace fotrel {
+namespace {
+
+// The inverse of the upper-left 3x3 of m, or false when it is singular. The determinant's six
+// products are summed in double precision, positive and negative ones apart, so that a
+// determinant lost in cancellation counts as singular.
+bool invert_3x3(const float (*m)[4], double inverse[3][3])
+{
+    const double terms[6] = {
+        double(m[0][0]) * m[1][1] * m[2][2],  double(m[0][1]) * m[1][2] * m[2][0],
+        double(m[0][2]) * m[1][0] * m[2][1],  -double(m[0][2]) * m[1][1] * m[2][0],
+        -double(m[0][1]) * m[1][0] * m[2][2], -double(m[0][0]) * m[1][2] * m[2][1],
+    };
+    double pos = 0, neg = 0;
+    for (double term : terms)
+        (term >= 0 ? pos : neg) += term;
+    const double det = pos + neg;
+    if (det == 0 || !(std::fabs(det / (pos - neg)) >= 1e-15)) {
+        RiErrorPrint(0, 0, "逆行列が有りません");
+        return false;
+    }
+    inverse[0][0] = (double(m[1][1]) * m[2][2] - double(m[1][2]) * m[2][1]) / det;
+    inverse[1][0] = -(double(m[1][0]) * m[2][2] - double(m[1][2]) * m[2][0]) / det;
+    inverse[2][0] = (double(m[1][0]) * m[2][1] - double(m[1][1]) * m[2][0]) / det;
+    inverse[0][1] = -(double(m[0][1]) * m[2][2] - double(m[0][2]) * m[2][1]) / det;
+    inverse[1][1] = (double(m[0][0]) * m[2][2] - double(m[0][2]) * m[2][0]) / det;
+    inverse[2][1] = -(double(m[0][0]) * m[2][1] - double(m[0][1]) * m[2][0]) / det;
+    inverse[0][2] = (double(m[0][1]) * m[1][2] - double(m[0][2]) * m[1][1]) / det;
+    inverse[1][2] = -(double(m[0][0]) * m[1][2] - double(m[0][2]) * m[1][0]) / det;
+    inverse[2][2] = (double(m[0][0]) * m[1][1] - double(m[0][1]) * m[1][0]) / det;
+    return true;
+}
+
+} // namespace
+
+void matrix_multiply(const Matrix &a, const Matrix &b, Matrix &out)
+{
+    Matrix product;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            product[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
+    out = product;
+}
+
+void matrix_multiply_transposed(const Matrix &a, const Matrix &b, Matrix &out)
+{
+    Matrix product;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            product[i][j] = a[i][0] * b[j][0] + a[i][1] * b[j][1] + a[i][2] * b[j][2] + a[i][3] * b[j][3];
+    out = product;
+}
+
+Matrix *matrix_invert(const Matrix &src, Matrix &dst)
+{
+    double inverse[3][3];
+    if (!invert_3x3(src.m, inverse))
+        return nullptr;
+    Matrix result;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            result[i][j] = static_cast<float>(inverse[i][j]);
+    // row 3 = -(translation) * inverse 3x3
+    for (int j = 0; j < 3; ++j)
+        result[3][j] = static_cast<float>(
+            -(src[3][0] * inverse[0][j] + src[3][1] * inverse[1][j] + src[3][2] * inverse[2][j]));
+    result[0][3] = result[1][3] = result[2][3] = 0;
+    result[3][3] = 1;
+    dst = result;
+    return &dst;
+}
+
+point transform_point(const point &p, const Matrix &m)
+{
+    return eyetransform(p, m.m);
+}
+
+} // namespace fotrel
+
+point eyetransform(const point &p, const float m[][4])
+{
+    return {p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0],
+            p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1],
+            p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2]};
+}
+
+point eyerotate(const point &v, const float m[][4])
+{
+    return {v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0],
+            v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
+            v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]};
+}
+
+point eyenormal(const point &n, const float m[][4])
+{
+    double inverse[3][3];
+    if (!fotrel::invert_3x3(m, inverse))
+        return n;
+    point result;
+    float *out[3] = {&result.x, &result.y, &result.z};
+    for (int i = 0; i < 3; ++i)
+        *out[i] = static_cast<float>(n.x * inverse[i][0] + n.y * inverse[i][1] + n.z * inverse[i][2]);
+    return result;
+}

@@ -1,0 +1,56 @@
+// The one render context: everything the rendering interface builds up while a scene is
+// described. RiBegin resets it. Once a render has been prepared the context is only read; what a
+// ray writes lives in the per-thread trace context instead.
+#pragma once
+
+#include "fotrel/frame.h"
+#include "fotrel/graphics_state.h"
+#include "fotrel/types.h"
+#include "platform/block_list.h"
+
+#include <string>
+
+namespace fotrel {
+
+inline constexpr int TransformPoolSize = 64;
+inline constexpr int NamedSpaceLimit = 32;
+
+struct TransformStackEntry {
+    TransformStackEntry *link = nullptr;
+    Matrix saved;
+};
+
+struct NamedSpace {
+    const char *name = nullptr; // a copy owned by the block list
+    Matrix camera_to_space;     // inverse of CurrentTransform when the name was given
+};
+
+struct TransformState {
+    Matrix current = IdentityMatrix; // CurrentTransform: object space -> camera space
+    TransformStackEntry bottom{nullptr, IdentityMatrix};
+    TransformStackEntry pool[TransformPoolSize];
+    int used = 0;                    // pool entries in use, strictly in stack order
+    int refused = 0;                 // pushes refused because the pool was full, not yet popped
+    TransformStackEntry *head = &bottom;
+    NamedSpace spaces[NamedSpaceLimit];
+    int space_count = 0;
+};
+
+struct RenderContext {
+    platform::BlockList blocks;       // every block of scene data, released by RiBegin
+    TransformState transforms;
+    GraphicsState default_attributes{};
+    GraphicsState *attributes = &default_attributes; // the AttributeStack's current record
+    std::string mode_name;            // the name given to RiBegin (null stored as "")
+    bool inside_world = false;
+    short status = 0;                 // 0, or -1 once an error was reported
+    RtErrorHandler error_handler = RiErrorAbort;
+    short global_ray_depth = 0;
+    // Flushes the open display before a message box; set by the display driver that is open.
+    void (*finish_display)() = nullptr;
+};
+
+/// The render context of the library.
+RenderContext &render_context();
+
+} // namespace fotrel
