@@ -16,5 +16,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/FotrelConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/FotrelConfig.cmake ${PROJECT_BINARY_DIR}/FotrelConfigVersion.cmake
   DESTINATION ${FOTREL_CMAKE_DIR})
 
+# The .pc file finds its prefix from its own place, so an installed tree can be moved.
+file(RELATIVE_PATH FOTREL_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 configure_file(cmake/fotrel.pc.in ${PROJECT_BINARY_DIR}/fotrel.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/fotrel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
