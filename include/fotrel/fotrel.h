@@ -3,6 +3,12 @@
 
 #include "fotrel/frame.h"
 #include "fotrel/graphics_state.h"
+#include "fotrel/params.h"
 #include "fotrel/platform.h"
+#include "fotrel/primitive.h"
+#include "fotrel/scene.h"
+#include "fotrel/shader.h"
+#include "fotrel/shaders.h"
+#include "fotrel/shading.h"
 #include "fotrel/transform.h"
 #include "fotrel/types.h"

@@ -4,11 +4,7 @@
 #include "fotrel/types.h"
 
 struct t_rayshader;
-struct SceneNode;
-
-/// A reflectance function: the specular part a surface shader asks of the hit's shading
-/// function (blinn, phong, specular, cook, anisotropic).
-using RtShadingFunction = color (*)(point &, point &, float, color &);
+struct BoundRecord;
 
 /// Wrap modes of the texture coordinates s and t.
 enum : short {
@@ -21,7 +17,7 @@ enum : short {
 /// RiAttributeBegin; the fields without a setter keep their defaults.
 struct GraphicsState {
     GraphicsState *link;         ///< the enclosing record (RiAttributeBegin)
-    SceneNode *bound;            ///< current bounding volume (RiBound)
+    BoundRecord *bound;          ///< current bounding volume (RiBound)
     color surface_color;         ///< surface colour (RiColor)
     color opacity;               ///< surface opacity (RiOpacity)
     color backcolor;             ///< colour of a ray of a group with this record that hits nothing

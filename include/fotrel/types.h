@@ -57,3 +57,7 @@ struct Matrix {
 
 /// The identity matrix.
 inline constexpr Matrix IdentityMatrix{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+/// A reflectance function: the specular part a surface shader asks of the hit's shading
+/// function (blinn, phong, specular, cook, anisotropic).
+using RtShadingFunction = color (*)(point &, point &, float, color &);

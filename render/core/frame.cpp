@@ -6,6 +6,7 @@
 #include "render/core/attributes.h"
 #include "render/core/render_context.h"
 #include "render/core/transform.h"
+#include "fotrel/shading.h"
 
 void RiBegin(const char *name)
 {
@@ -21,6 +22,11 @@ void RiBegin(const char *name)
     fotrel::ri_free_all();
     context.mode_name = name ? name : "";
     fotrel::reset_attributes();
+    fotrel::reset_scene(&context.default_attributes);
+    context.shaders = fotrel::ShaderState{};
+    shading::reset_context();
+    // The default surface (matte), the four attenuations (hall) and the shading function
+    // (blinn) are bound here once those shaders exist.
 
     RiErrorHandler(RiErrorAbort);
 }
@@ -29,11 +35,4 @@ void RiWorldBegin()
 {
     fotrel::render_context().inside_world = true;
     RiCoordinateSystem("world");
-}
-
-void RiRayNest(int n)
-{
-    // Inside a primitive, light, reflect, refract or diffuse group this will set that group's
-    // depth instead, once the groups exist.
-    fotrel::render_context().global_ray_depth = static_cast<short>(n);
 }

@@ -9,7 +9,9 @@
 #include "render/core/errors.h"
 #include "render/core/matrix.h"
 #include "render/core/render_context.h"
-#include "render/core/trace_context.h"
+#include "fotrel/shader.h"
+#include "fotrel/shading.h"
+#include "render/core/scene.h"
 #include "render/core/transform.h"
 
 #include <cstring>
@@ -36,17 +38,28 @@ void invert_or_identity(const Matrix &m, Matrix &out)
         out = IdentityMatrix;
 }
 
+// Camera space -> the space of the shader whose code runs; null when there is none.
+const Matrix *shader_space()
+{
+    return shading::CurrentLight ? shading::CurrentLight->space : nullptr;
+}
+
+// Object space -> camera space of the solid being shaded; null when there is none.
+const Matrix *object_to_camera()
+{
+    return shading::CurrentSolid ? &shading::CurrentSolid->node_matrix : nullptr;
+}
+
 // Camera space -> `to`.
 void camera_to(const char *to, Matrix &out)
 {
-    const TraceContext &trace = trace_context();
     if (is_camera(to)) {
         out = IdentityMatrix;
     } else if (is(to, "shader")) {
-        out = trace.shader_space ? *trace.shader_space : IdentityMatrix;
+        out = shader_space() ? *shader_space() : IdentityMatrix;
     } else if (is(to, "object")) {
-        if (trace.object_to_camera)
-            invert_or_identity(*trace.object_to_camera, out);
+        if (object_to_camera())
+            invert_or_identity(*object_to_camera(), out);
         else
             out = IdentityMatrix;
     } else {
@@ -58,14 +71,13 @@ void camera_to(const char *to, Matrix &out)
 // `from` -> camera space, for a `from` that is not camera space itself.
 void to_camera(const char *from, Matrix &out)
 {
-    const TraceContext &trace = trace_context();
     if (is(from, "shader")) {
-        if (trace.shader_space)
-            invert_or_identity(*trace.shader_space, out);
+        if (shader_space())
+            invert_or_identity(*shader_space(), out);
         else
             out = IdentityMatrix;
     } else if (is(from, "object")) {
-        out = trace.object_to_camera ? *trace.object_to_camera : IdentityMatrix;
+        out = object_to_camera() ? *object_to_camera() : IdentityMatrix;
     } else {
         const Matrix *named = named_space(from);
         if (named)
@@ -79,17 +91,18 @@ void to_camera(const char *from, Matrix &out)
 
 const Matrix *space_matrix(const char *from, const char *to)
 {
-    TraceContext &trace = trace_context();
+    // Each thread converts with its own storage.
+    static thread_local Matrix result, from_to_camera;
     if (is_camera(from)) {
-        camera_to(to, trace.space_result);
+        camera_to(to, result);
     } else if (is(from, "shader") && is(to, "shader")) {
-        trace.space_result = IdentityMatrix;
+        result = IdentityMatrix;
     } else {
-        to_camera(from, trace.space_scratch);
-        camera_to(to, trace.space_result);
-        matrix_multiply(trace.space_scratch, trace.space_result, trace.space_result);
+        to_camera(from, from_to_camera);
+        camera_to(to, result);
+        matrix_multiply(from_to_camera, result, result);
     }
-    return &trace.space_result;
+    return &result;
 }
 
 } // namespace fotrel

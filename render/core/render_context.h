@@ -7,6 +7,8 @@
 #include "fotrel/graphics_state.h"
 #include "fotrel/types.h"
 #include "platform/block_list.h"
+#include "render/core/scene.h"
+#include "render/shading/shader_state.h"
 
 #include <string>
 
@@ -46,6 +48,8 @@ struct RenderContext {
     short status = 0;                 // 0, or -1 once an error was reported
     RtErrorHandler error_handler = RiErrorAbort;
     short global_ray_depth = 0;
+    SceneState scene;
+    ShaderState shaders;
     // Flushes the open display before a message box; set by the display driver that is open.
     void (*finish_display)() = nullptr;
 };

@@ -1,5 +1,5 @@
 #include "render/core/render_context.h"
-#include "render/core/trace_context.h"
+#include "render/core/scene.h"
 #include "render/core/transform.h"
 #include "support/render_fixture.h"
 
@@ -98,16 +98,18 @@ TEST_F(NamedSpaceTest, SingularCurrentTransformIsReportedAndTheNameStillEntered)
     EXPECT_STREQ(fotrel::render_context().transforms.spaces[0].name, "flat");
 }
 
-TEST_F(NamedSpaceTest, ShaderAndObjectSpacesFollowTheTraceContext)
+TEST_F(NamedSpaceTest, ShaderAndObjectSpacesFollowTheRunningShaderAndTheShadedSolid)
 {
     Matrix camera_to_shader = IdentityMatrix;
     camera_to_shader[3][0] = -4; // the shader sits at camera x = 4
-    Matrix object_to_camera = IdentityMatrix;
-    object_to_camera[0][0] = 2;
-    object_to_camera[3][2] = 10;
-    fotrel::TraceContext &trace = fotrel::trace_context();
-    trace.shader_space = &camera_to_shader;
-    trace.object_to_camera = &object_to_camera;
+    t_rayshader surface{};
+    surface.space = &camera_to_shader;
+    SceneNode solid{};
+    solid.node_matrix = IdentityMatrix;
+    solid.node_matrix[0][0] = 2;
+    solid.node_matrix[3][2] = 10;
+    shading::CurrentLight = &surface;
+    shading::CurrentSolid = &solid;
 
     expect_near(transform("shader", {4, 0, 0}), {0, 0, 0});
     expect_near(transform("shader", "camera", {0, 0, 0}), {4, 0, 0});
@@ -115,8 +117,12 @@ TEST_F(NamedSpaceTest, ShaderAndObjectSpacesFollowTheTraceContext)
     expect_near(transform("object", {2, 0, 10}), {1, 0, 0});
     expect_near(transform("object", "shader", {1, 0, 0}), {-2, 0, 10});
 
-    trace.shader_space = nullptr;
-    trace.object_to_camera = nullptr;
+    t_raylight light{};
+    shading::CurrentLight = &light; // a light has no shader space of its own
+    expect_near(transform("shader", {4, 0, 0}), {4, 0, 0});
+
+    shading::CurrentLight = nullptr;
+    shading::CurrentSolid = nullptr;
 }
 
 } // namespace

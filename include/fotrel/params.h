@@ -1,0 +1,44 @@
+// Parameter lists: (name, pointer to value) pairs ended by a null name. Every primitive and
+// shader reads its parameters from a ParamList. The variadic operations pack their arguments
+// into an array of RiParam; the `V` forms take such an array directly.
+#pragma once
+
+#include "fotrel/export.h"
+
+#include <cstdarg>
+#include <cstddef>
+#include <vector>
+
+/// One (name, value pointer) pair. A float value points at one float, a point or colour at
+/// three, a string at the string pointer.
+struct RiParam {
+    const char *name;
+    const void *value;
+};
+
+/// Ends a variadic parameter list: `RiSurface("plastic", "Ks", &ks, RI_NULL)`.
+inline constexpr std::nullptr_t RI_NULL = nullptr;
+
+/// A cursor over a parameter list.
+class ParamList {
+public:
+    /// `pairs` ends with a pair whose name is null; a null `pairs` is an empty list.
+    explicit ParamList(const RiParam *pairs) : next_(pairs) {}
+
+    /// Reads the next pair; false at the end of the list.
+    bool next(const char *&name, const void *&value)
+    {
+        if (!next_ || !next_->name)
+            return false;
+        name = next_->name;
+        value = next_->value;
+        ++next_;
+        return true;
+    }
+
+private:
+    const RiParam *next_;
+};
+
+/// The variadic (name, value) pairs that follow the last named argument, ended by a null pair.
+FOTREL_API std::vector<RiParam> ri_pack_params(std::va_list args);

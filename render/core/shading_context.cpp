@@ -1,0 +1,123 @@
+// The shading variables of each tracing thread.
+#include "fotrel/shading.h"
+
+namespace shading {
+
+thread_local color Cs, Os, Ci, Oi;
+thread_local float eta, CurrentIOR = 1, HitEntry, HitExit;
+thread_local point P, dPdu, dPdv, N, I, E;
+thread_local short LightSample;
+thread_local void *HitPart;
+
+thread_local point L;
+thread_local color Cl;
+thread_local float u, v, s, t, s_raw, t_raw;
+thread_local float TextureBlend[3];
+thread_local float MetaWeight = 1;
+thread_local const t_rayshader *CurrentLight;
+thread_local GraphicsState *CurrentAttributes;
+thread_local RtShadingFunction CurrentShadingFunction;
+thread_local float IsotropicPair[2];
+thread_local short RayDepth;
+thread_local GraphicsState *HitAttribute;
+thread_local SceneNode *CurrentSolid;
+
+namespace {
+thread_local ShadingStack stack;
+thread_local IORStack iors;
+} // namespace
+
+const ShadingPointers &pointers()
+{
+    static thread_local const ShadingPointers each_thread{
+        &Cs, &Os, &Ci, &Oi, &Cl, &eta, &CurrentIOR, &HitEntry, &HitExit, &u, &v, &s, &t,
+        &P, &dPdu, &dPdv, &N, &I, &E, &L};
+    return each_thread;
+}
+
+void save_state(ShadingState &saved)
+{
+    saved = {Cs, Os, eta, CurrentIOR, P, dPdu, dPdv, N, I, Ci, Oi, E, HitEntry, HitExit, LightSample, HitPart};
+}
+
+void restore_state(const ShadingState &saved)
+{
+    Cs = saved.Cs;
+    Os = saved.Os;
+    eta = saved.eta;
+    CurrentIOR = saved.CurrentIOR;
+    P = saved.P;
+    dPdu = saved.dPdu;
+    dPdv = saved.dPdv;
+    N = saved.N;
+    I = saved.I;
+    Ci = saved.Ci;
+    Oi = saved.Oi;
+    E = saved.E;
+    HitEntry = saved.HitEntry;
+    HitExit = saved.HitExit;
+    LightSample = saved.LightSample;
+    HitPart = saved.HitPart;
+}
+
+bool ShadingStack::push()
+{
+    if (level >= ShadingStackDepth)
+        return false;
+    save_state(entries[level++]);
+    return true;
+}
+
+void ShadingStack::pop()
+{
+    if (level > 0)
+        restore_state(entries[--level]);
+}
+
+void IORStack::push(float index)
+{
+    if (count < Depth)
+        saved[count] = CurrentIOR;
+    ++count;
+    CurrentIOR = index;
+}
+
+void IORStack::pop()
+{
+    if (count == 0)
+        return;
+    --count;
+    if (count < Depth)
+        CurrentIOR = saved[count];
+}
+
+float IORStack::below_top() const
+{
+    if (count == 0)
+        return CurrentIOR;
+    return count <= Depth ? saved[count - 1] : saved[Depth - 1];
+}
+
+ShadingStack &shading_stack() { return stack; }
+IORStack &ior_stack() { return iors; }
+
+void reset_context()
+{
+    restore_state(ShadingState{{}, {}, 0, 1, {}, {}, {}, {}, {}, {}, {}, {}, 0, 0, 0, nullptr});
+    L = {};
+    Cl = {};
+    u = v = s = t = s_raw = t_raw = 0;
+    TextureBlend[0] = TextureBlend[1] = TextureBlend[2] = 0;
+    MetaWeight = 1;
+    CurrentLight = nullptr;
+    CurrentAttributes = nullptr;
+    CurrentShadingFunction = nullptr;
+    IsotropicPair[0] = IsotropicPair[1] = 0;
+    RayDepth = 0;
+    HitAttribute = nullptr;
+    CurrentSolid = nullptr;
+    stack.level = 0;
+    iors.count = 0;
+}
+
+} // namespace shading

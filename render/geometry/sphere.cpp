@@ -1,0 +1,172 @@
+// The sphere: centre, radius, and the pole and equator axes its mapping is measured from.
+#include "render/geometry/sphere.h"
+
+#include "fotrel/shading.h"
+#include "fotrel/transform.h"
+#include "render/core/matrix.h"
+#include "render/core/transform.h"
+#include "render/core/vector_math.h"
+#include "render/geometry/param_reader.h"
+#include "render/geometry/primitive_kinds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace fotrel {
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+void sphere_create(void *instance, ParamList &params)
+{
+    auto &sphere = *static_cast<SphereInstance *>(instance);
+    point pole{0, 0, 1}, equator{1, 0, 0}, centre{0, 0, 0};
+    float radius = 1;
+    const bool complete = read_params(params, "球のパラメータに誤りがある", [&](const char *name, const void *value) {
+        if (param_is(name, "Sc"))
+            centre = read_point(value);
+        else if (param_is(name, "Sr"))
+            radius = read_float(value);
+        else if (param_is(name, "Sp"))
+            pole = read_point(value);
+        else if (param_is(name, "Se"))
+            equator = read_point(value);
+    });
+    if (!complete)
+        return;
+    // Positions and axes go to camera space; the radius is not scaled.
+    const Matrix &m = current_transform();
+    sphere.centre = eyetransform(centre, m);
+    sphere.radii[0] = sphere.radii[1] = sphere.radii[2] = radius;
+    sphere.radius2 = radius * radius;
+    sphere.pole = normalize(eyerotate(pole, m));
+    sphere.equator = normalize(eyerotate(equator, m));
+}
+
+// The ray from the origin along I against the sphere centred at `centre`.
+short intersect_from_origin(const SphereInstance &sphere, const point &centre)
+{
+    const double e = dot(centre, centre);
+    const double b = dot(centre, shading::I);
+    const double r2 = sphere.radius2;
+    if (e - r2 > 0 && b < SurfaceEpsilon)
+        return 0; // outside, and the centre is not ahead
+    const double disc = r2 - e + b * b;
+    if (disc < SurfaceEpsilon)
+        return 0; // grazing rays count as misses
+    const double s = std::sqrt(disc);
+    shading::HitEntry = static_cast<float>(b - s);
+    shading::HitExit = static_cast<float>(b + s);
+    return 2;
+}
+
+short sphere_intersect_eye(const void *instance)
+{
+    const auto &sphere = *static_cast<const SphereInstance *>(instance);
+    return intersect_from_origin(sphere, sphere.centre);
+}
+
+short sphere_intersect(const void *instance)
+{
+    const auto &sphere = *static_cast<const SphereInstance *>(instance);
+    return intersect_from_origin(sphere, sphere.centre - shading::E);
+}
+
+void sphere_normal(const void *instance)
+{
+    const auto &sphere = *static_cast<const SphereInstance *>(instance);
+    shading::N = normalize(shading::P - sphere.centre);
+}
+
+void sphere_derivatives(const void *instance, const Matrix &node_matrix)
+{
+    const auto &sphere = *static_cast<const SphereInstance *>(instance);
+    const double a = 2 * Pi * shading::u;
+    const point tangent{static_cast<float>(-sphere.radii[0] * std::sin(a)),
+                        static_cast<float>(sphere.radii[1] * std::cos(a)), 0};
+    shading::dPdu = normalize(eyerotate(tangent, node_matrix));
+    shading::dPdv = cross(shading::N, shading::dPdu);
+}
+
+bool sphere_bounds(const void *instance, BoundingBox &box)
+{
+    const auto &sphere = *static_cast<const SphereInstance *>(instance);
+    const float r = std::fabs(sphere.radii[0]);
+    box = {sphere.centre - point(r, r, r), sphere.centre + point(r, r, r)};
+    return true;
+}
+
+constexpr t_rayprimitivetbl Sphere{
+    sizeof(SphereInstance), sphere_create, sphere_intersect_eye, sphere_intersect, sphere_normal,
+    sphere_derivatives, sphere_mapping, sphere_wire, nullptr, sphere_bounds,
+};
+
+} // namespace
+
+short sphere_mapping(const void *instance)
+{
+    const auto &sphere = *static_cast<const SphereInstance *>(instance);
+    const point d = shading::P - sphere.centre;
+    const double c = std::clamp(dot(sphere.pole, d) / sphere.radii[2], -1.0, 1.0);
+    const double phi = std::acos(-c);
+    shading::v = static_cast<float>(phi / Pi);
+    // At either pole the longitude is undefined.
+    if (phi < SurfaceEpsilon || Pi - phi < SurfaceEpsilon) {
+        shading::u = 0.5f;
+        return 1;
+    }
+    const double w = dot(sphere.equator, d) / (sphere.radii[0] * std::sin(phi));
+    if (w > 1) {
+        shading::u = 0;
+    } else if (w < -1) {
+        shading::u = 0.5f;
+    } else {
+        const double theta = std::acos(w) / (2 * Pi);
+        shading::u = static_cast<float>(dot(d, cross(sphere.pole, sphere.equator)) > 0 ? theta : 1 - theta);
+    }
+    return 1;
+}
+
+int sphere_wire(const void *instance, const Matrix &node_matrix, SegmentDrawer &drawer)
+{
+    const auto &sphere = *static_cast<const SphereInstance *>(instance);
+    const float rx = sphere.radii[0], ry = sphere.radii[1], rz = sphere.radii[2];
+
+    // Profile at five latitudes from the south to the north pole.
+    point profile[5];
+    for (int i = 0; i < 5; ++i) {
+        const double lambda = -Pi / 2 + i * Pi / 4;
+        profile[i] = {float(rx * std::cos(lambda)), float(ry * std::cos(lambda)), float(rz * std::sin(lambda))};
+    }
+    // Eight meridians, four segments each: position 4k + j runs from latitude j to j + 1.
+    WireSegment segments[56];
+    for (int k = 0; k < 8; ++k) {
+        const double phi = -Pi + k * Pi / 4;
+        const float c = float(std::cos(phi)), s = float(std::sin(phi));
+        for (int j = 0; j < 4; ++j) {
+            const point &a = profile[j], &b = profile[j + 1];
+            segments[4 * k + j] = {{a.x * c, a.y * s, a.z}, {b.x * c, b.y * s, b.z}};
+        }
+    }
+    // Three parallels joining the start points of neighbouring meridians.
+    int count = 32;
+    for (int i = 0; i < 32; ++i)
+        if (i % 4 != 0)
+            segments[count++] = {segments[i].from, segments[(i + 4) % 32].from};
+
+    // Place the frame: object-space centre, then through the node matrix.
+    Matrix inverse;
+    if (!matrix_invert(node_matrix, inverse))
+        return 0;
+    const point c0 = transform_point(sphere.centre, inverse);
+    for (WireSegment &segment : segments) {
+        segment.from = transform_point(segment.from + c0, node_matrix);
+        segment.to = transform_point(segment.to + c0, node_matrix);
+    }
+    return drawer.draw(count, segments);
+}
+
+const t_rayprimitivetbl *sphere_kind() { return &Sphere; }
+
+} // namespace fotrel
