@@ -33,27 +33,27 @@ struct ShadingState {
 };
 
 // The variables of the per-ray block.
-FOTREL_API extern thread_local color Cs, Os, Ci, Oi;
-FOTREL_API extern thread_local float eta, CurrentIOR, HitEntry, HitExit;
-FOTREL_API extern thread_local point P, dPdu, dPdv, N, I, E;
-FOTREL_API extern thread_local short LightSample;
-FOTREL_API extern thread_local void *HitPart;
+FOTREL_API extern thread_local constinit color Cs, Os, Ci, Oi;
+FOTREL_API extern thread_local constinit float eta, CurrentIOR, HitEntry, HitExit;
+FOTREL_API extern thread_local constinit point P, dPdu, dPdv, N, I, E;
+FOTREL_API extern thread_local constinit short LightSample;
+FOTREL_API extern thread_local constinit void *HitPart;
 
 // The other context variables, not saved per ray.
-FOTREL_API extern thread_local point L;           ///< towards the light; its length is the distance
-FOTREL_API extern thread_local color Cl;          ///< colour arriving along L
-FOTREL_API extern thread_local float u, v;        ///< surface parameters in 0..1
-FOTREL_API extern thread_local float s, t;        ///< texture coordinates, wrapped
-FOTREL_API extern thread_local float s_raw, t_raw; ///< texture coordinates before wrapping
-FOTREL_API extern thread_local float TextureBlend[3]; ///< blend weights left by a texture shader
-FOTREL_API extern thread_local float MetaWeight;  ///< left by a meta-weight shader; 1 without one
-FOTREL_API extern thread_local const t_rayshader *CurrentLight; ///< shader whose code is running
-FOTREL_API extern thread_local GraphicsState *CurrentAttributes; ///< attributes of the hit node
-FOTREL_API extern thread_local RtShadingFunction CurrentShadingFunction;
-FOTREL_API extern thread_local float IsotropicPair[2];
-FOTREL_API extern thread_local short RayDepth;    ///< 0 for primary rays, +1 per secondary level
-FOTREL_API extern thread_local GraphicsState *HitAttribute; ///< set by a primitive to replace the node's attributes
-FOTREL_API extern thread_local SceneNode *CurrentSolid; ///< the node whose surface is shaded
+FOTREL_API extern thread_local constinit point L;           ///< towards the light; its length is the distance
+FOTREL_API extern thread_local constinit color Cl;          ///< colour arriving along L
+FOTREL_API extern thread_local constinit float u, v;        ///< surface parameters in 0..1
+FOTREL_API extern thread_local constinit float s, t;        ///< texture coordinates, wrapped
+FOTREL_API extern thread_local constinit float s_raw, t_raw; ///< texture coordinates before wrapping
+FOTREL_API extern thread_local constinit float TextureBlend[3]; ///< blend weights left by a texture shader
+FOTREL_API extern thread_local constinit float MetaWeight;  ///< left by a meta-weight shader; 1 without one
+FOTREL_API extern thread_local constinit const t_rayshader *CurrentLight; ///< shader whose code is running
+FOTREL_API extern thread_local constinit GraphicsState *CurrentAttributes; ///< attributes of the hit node
+FOTREL_API extern thread_local constinit RtShadingFunction CurrentShadingFunction;
+FOTREL_API extern thread_local constinit float IsotropicPair[2];
+FOTREL_API extern thread_local constinit short RayDepth;    ///< 0 for primary rays, +1 per secondary level
+FOTREL_API extern thread_local constinit GraphicsState *HitAttribute; ///< set by a primitive to replace the node's attributes
+FOTREL_API extern thread_local constinit SceneNode *CurrentSolid; ///< the node whose surface is shaded
 
 /// The calling thread's variables, reached through pointers that always point at the same
 /// storage of that thread.

@@ -3,28 +3,28 @@
 
 namespace shading {
 
-thread_local color Cs, Os, Ci, Oi;
-thread_local float eta, CurrentIOR = 1, HitEntry, HitExit;
-thread_local point P, dPdu, dPdv, N, I, E;
-thread_local short LightSample;
-thread_local void *HitPart;
+constinit thread_local color Cs, Os, Ci, Oi;
+constinit thread_local float eta, CurrentIOR = 1, HitEntry, HitExit;
+constinit thread_local point P, dPdu, dPdv, N, I, E;
+constinit thread_local short LightSample;
+constinit thread_local void *HitPart;
 
-thread_local point L;
-thread_local color Cl;
-thread_local float u, v, s, t, s_raw, t_raw;
-thread_local float TextureBlend[3];
-thread_local float MetaWeight = 1;
-thread_local const t_rayshader *CurrentLight;
-thread_local GraphicsState *CurrentAttributes;
-thread_local RtShadingFunction CurrentShadingFunction;
-thread_local float IsotropicPair[2];
-thread_local short RayDepth;
-thread_local GraphicsState *HitAttribute;
-thread_local SceneNode *CurrentSolid;
+constinit thread_local point L;
+constinit thread_local color Cl;
+constinit thread_local float u, v, s, t, s_raw, t_raw;
+constinit thread_local float TextureBlend[3];
+constinit thread_local float MetaWeight = 1;
+constinit thread_local const t_rayshader *CurrentLight;
+constinit thread_local GraphicsState *CurrentAttributes;
+constinit thread_local RtShadingFunction CurrentShadingFunction;
+constinit thread_local float IsotropicPair[2];
+constinit thread_local short RayDepth;
+constinit thread_local GraphicsState *HitAttribute;
+constinit thread_local SceneNode *CurrentSolid;
 
 namespace {
-thread_local ShadingStack stack;
-thread_local IORStack iors;
+constinit thread_local ShadingStack stack{};
+constinit thread_local IORStack iors{};
 } // namespace
 
 const ShadingPointers &pointers()
