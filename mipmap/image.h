@@ -1,0 +1,51 @@
+// The decoded form every map reader produces, and the limits every reader checks before it
+// allocates anything for a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace mipmap {
+
+/// A decoded map: width x height texels of 4 bytes red, green, blue, alpha (not premultiplied),
+/// row 0 first (row 0 is t = 0, the top of the picture).
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+/// The bytes of a whole map file.
+using Bytes = std::span<const std::uint8_t>;
+
+/// Largest width or height of a map, and the largest number of texels (about 134 million:
+/// 512 MiB at level 0).
+inline constexpr std::int64_t max_map_side = 65535;
+inline constexpr std::int64_t max_map_texels = std::int64_t{1} << 27;
+
+/// Checks a size read from a header against the limits; on failure writes the reason.
+bool check_map_size(std::int64_t width, std::int64_t height, std::string &reason);
+
+/// Little-endian reads at an offset the caller has checked against the file's size.
+inline std::uint32_t read_u16(Bytes b, std::size_t at) {
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8;
+}
+inline std::uint32_t read_u32(Bytes b, std::size_t at) {
+    return read_u16(b, at) | read_u16(b, at + 2) << 16;
+}
+
+// One reader per file format. Each takes the whole file, never reads outside it, and either
+// fills image and returns true or leaves a short reason (no file name) and returns false.
+bool read_png(Bytes file, Image &image, std::string &reason);
+bool read_jpeg(Bytes file, Image &image, std::string &reason);
+bool read_bmp(Bytes file, Image &image, std::string &reason);
+bool read_raw_map(Bytes file, Image &image, std::string &reason);
+
+/// Picks the reader by the file's first bytes (PNG, JPEG, "BM"); a name ending in ".bmp"
+/// (any case) must be a BMP; anything else is a raw map.
+bool decode_map(const std::string &name, Bytes file, Image &image, std::string &reason);
+
+} // namespace mipmap
