@@ -7,6 +7,7 @@
 #include "fotrel/graphics_state.h"
 #include "fotrel/types.h"
 #include "platform/block_list.h"
+#include "render/core/options.h"
 #include "render/core/scene.h"
 #include "render/shading/shader_state.h"
 
@@ -50,6 +51,8 @@ struct RenderContext {
     short global_ray_depth = 0;
     SceneState scene;
     ShaderState shaders;
+    Options options;
+    DisplayState display;
     // Flushes the open display before a message box; set by the display driver that is open.
     void (*finish_display)() = nullptr;
 };
