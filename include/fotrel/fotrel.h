@@ -10,5 +10,6 @@
 #include "fotrel/shader.h"
 #include "fotrel/shaders.h"
 #include "fotrel/shading.h"
+#include "fotrel/sl_math.h"
 #include "fotrel/transform.h"
 #include "fotrel/types.h"

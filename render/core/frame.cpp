@@ -12,8 +12,11 @@ void RiBegin(const char *name)
 {
     fotrel::RenderContext &context = fotrel::render_context();
 
-    // Reset the context; the options and display settings join here as they are built.
+    // Reset the context.
     context.inside_world = false;
+    context.options = fotrel::Options{};
+    context.screen = fotrel::ScreenSetup{};
+    context.progress = fotrel::RenderProgress{};
     context.global_ray_depth = 0;
     context.finish_display = nullptr;
     context.attributes = &context.default_attributes;

@@ -8,6 +8,7 @@
 #include "fotrel/types.h"
 #include "platform/block_list.h"
 #include "render/core/options.h"
+#include "render/core/render_state.h"
 #include "render/core/scene.h"
 #include "render/shading/shader_state.h"
 
@@ -53,6 +54,8 @@ struct RenderContext {
     ShaderState shaders;
     Options options;
     DisplayState display;
+    ScreenSetup screen;
+    RenderProgress progress;
     // Flushes the open display before a message box; set by the display driver that is open.
     void (*finish_display)() = nullptr;
 };

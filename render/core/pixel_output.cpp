@@ -1,0 +1,82 @@
+#include "render/core/pixel_output.h"
+
+#include "fotrel/shading.h"
+#include "fotrel/sl_math.h"
+#include "render/core/render_context.h"
+#include "render/core/vector_math.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fotrel {
+namespace {
+
+constexpr QuantizeRecord NormalRecord{127, -128, 127, 0};
+
+void append(RenderProgress &progress, int value)
+{
+    if (progress.write_index < progress.line_words)
+        progress.line_buffer[progress.write_index++] = static_cast<std::uint16_t>(value);
+}
+
+int quantize_depth(const QuantizeRecord &record, float distance, const Options &options)
+{
+    const float z = (distance - options.near_clip) / (options.far_clip - options.near_clip);
+    return z >= SurfaceEpsilon ? quantize(record, z) : 0;
+}
+
+} // namespace
+
+int quantize(const QuantizeRecord &record, float v)
+{
+    long value;
+    if (record.dither != 0) {
+        const int k = static_cast<int>(3 * ::noise(record.dither)) % 2;
+        value = static_cast<long>(static_cast<double>(static_cast<long>(k + v * record.scale)) * record.dither);
+    } else {
+        value = static_cast<long>(v * record.scale);
+    }
+    return static_cast<int>(std::clamp<long>(value, record.min, record.max));
+}
+
+void output_pixel()
+{
+    using namespace shading;
+    RenderContext &context = render_context();
+    const Options &options = context.options;
+    RenderProgress &progress = context.progress;
+
+    float *channels[3] = {&Ci.r, &Ci.g, &Ci.b};
+    for (float *c : channels)
+        *c = static_cast<float>(std::pow(double(*c) * options.exposure.gain, options.exposure.inverse_gamma));
+    if (const t_rayshader *imager = context.shaders.imager) {
+        CurrentLight = imager;
+        imager->table->shade(imager->param);
+    }
+    const int r = quantize(options.quantize[0], Ci.r);
+    const int g = quantize(options.quantize[1], Ci.g);
+    const int b = quantize(options.quantize[2], Ci.b);
+    const int a = quantize(options.quantize[3], std::max({Oi.r, Oi.g, Oi.b}));
+    const int z = quantize_depth(options.quantize[4], progress.nearest_depth, options);
+    const int d = quantize_depth(options.quantize[5], progress.nearest_distance, options);
+    const int n[3] = {quantize(NormalRecord, N.x), quantize(NormalRecord, N.y), quantize(NormalRecord, N.z)};
+
+    const std::string &letters = context.display.setup.mode;
+    for (int repeat = 0; repeat < context.screen.step_x; ++repeat)
+        for (char letter : letters)
+            switch (letter) {
+            case 'r': append(progress, r); break;
+            case 'g': append(progress, g); break;
+            case 'b': append(progress, b); break;
+            case 'a': append(progress, a); break;
+            case 'z': append(progress, z); break;
+            case 'd': append(progress, d); break;
+            case 'n':
+                for (int value : n)
+                    append(progress, value);
+                break;
+            default: break;
+            }
+}
+
+} // namespace fotrel

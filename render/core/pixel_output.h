@@ -1,0 +1,15 @@
+// From a pixel's colour to the channel values of the display mode.
+#pragma once
+
+#include "render/core/options.h"
+
+namespace fotrel {
+
+/// The channel value of v under a quantize record, with its dither.
+int quantize(const QuantizeRecord &record, float v);
+
+/// Exposure, imager, quantization of Ci, Oi, the nearest distances and N; the values are
+/// appended to the line buffer once per pixel of the step.
+void output_pixel();
+
+} // namespace fotrel

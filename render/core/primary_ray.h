@@ -1,0 +1,17 @@
+// Primary rays and the pseudo-random sample offsets of the camera.
+#pragma once
+
+namespace fotrel {
+
+/// Offsets from a phase that walks through the generator: each pair lies within ±0.5.
+struct SampleOffsets {
+    float phase = 0;
+    void next(float &a, float &b);
+};
+
+/// Sets E and I for the screen position (sx, sy) moved by the jitter (jx, jy); with depth of
+/// field the jitter is the lens position and `focus` supplies the offsets that move the
+/// screen position. Returns the ray kind.
+short primary_ray(float sx, float sy, float jx, float jy, SampleOffsets &focus);
+
+} // namespace fotrel

@@ -1,0 +1,386 @@
+// RiWorldEnd prepares a render and opens the display; RiRayExec then traces one image
+// position per call (a pixel block, or a corner in "anti" mode) and hands finished lines to the
+// display. An error reported through RiErrorAbort during a step ends that step.
+#include "fotrel/render.h"
+
+#include "fotrel/frame.h"
+#include "fotrel/shading.h"
+#include "platform/abort_point.h"
+#include "render/core/allocator.h"
+#include "render/core/errors.h"
+#include "render/core/pixel_output.h"
+#include "render/core/primary_ray.h"
+#include "render/core/render_context.h"
+#include "render/core/screen_setup.h"
+#include "render/core/trace_context.h"
+#include "render/core/wire_display.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fotrel {
+namespace {
+
+RenderMode choose_mode(const RenderContext &context)
+{
+    const std::string &name = context.mode_name;
+    if (name == "clear")
+        return MODE_CLEAR;
+    if (name == "anti")
+        return MODE_ANTI;
+    if (name == "pri")
+        return MODE_PREVIEW;
+    return context.shaders.painter ? MODE_PAINTER : MODE_NORMAL;
+}
+
+DisplayOpenInfo open_info(const RenderContext &context, bool resuming)
+{
+    const DisplayState &display = context.display;
+    const Options &o = context.options;
+    return {display.name_pointer ? display.name_pointer : display.name.c_str(), resuming,
+            context.screen.columns, context.screen.lines,
+            display.origin_x + std::lround(o.format_xres * o.crop_xmin),
+            display.origin_y + std::lround(o.format_yres * o.crop_ymin)};
+}
+
+// Preparation shared by every mode; false when there is nothing to render.
+bool prepare(RenderContext &context)
+{
+    Options &o = context.options;
+    RenderProgress &progress = context.progress;
+    ScreenSetup &screen = context.screen;
+    const float painter_loop = progress.painter_loop;
+    progress = RenderProgress{};
+    progress.painter_loop = painter_loop;
+    progress.mode = choose_mode(context);
+    progress.wire = context.mode_name == "wire";
+
+    progress.samples_min = o.samples_min;
+    progress.samples_max = o.samples_max;
+    if (o.variance_given && progress.samples_min <= 1)
+        progress.samples_min = std::min(2.0f, progress.samples_max);
+    context.inside_world = false;
+    if (!context.display.driver || !setup_screen())
+        return false;
+    progress.half_dx = 0.5f * screen.dx;
+    progress.half_dy = 0.5f * screen.dy;
+    progress.jitter_x = screen.dx * (o.filter_given ? o.filter_record.xwidth : 1);
+    progress.jitter_y = screen.dy * (o.filter_given ? o.filter_record.ywidth : 1);
+    if (o.lens_given) {
+        const LensRecord &lens = o.lens;
+        progress.lens_scale_x = 2 * (lens.radius_x - lens.radius_x / lens.focal_distance) * progress.jitter_x;
+        progress.lens_scale_y = 2 * (lens.radius_y - lens.radius_y / lens.focal_distance) * progress.jitter_y;
+    }
+    progress.traced_columns = (screen.columns + screen.step_x - 1) / screen.step_x;
+    progress.traced_lines = (screen.lines + screen.step_y - 1) / screen.step_y;
+    progress.x = screen.left;
+    progress.y = screen.top;
+
+    DisplayState &display = context.display;
+    const long display_width = display.setup.xres;
+    progress.output_offset = (display.origin_y + std::lround(o.format_yres * o.crop_ymin)) * display_width +
+                             display.origin_x + std::lround(o.format_xres * o.crop_xmin);
+    display.driver->open(open_info(context, false));
+    const long present = display.driver->seek(progress.output_offset, 0);
+
+    // An interrupted file render goes on after the complete lines already there.
+    const long line_values = static_cast<long>(display.setup.mode.size()) * screen.columns;
+    if (display.setup.append && present > 0 && line_values > 0) {
+        const long complete = present / line_values;
+        const int skipped = static_cast<int>(std::min<long>(complete / screen.step_y, progress.traced_lines));
+        progress.output_offset += complete * display_width;
+        progress.line = skipped;
+        progress.y = screen.top + skipped * screen.dy;
+    }
+
+    // Pixels per screen unit for the wire frame.
+    progress.wire_scale_x = screen.columns / (screen.right - screen.left);
+    progress.wire_scale_y = screen.lines / (screen.bottom - screen.top);
+    progress.wire_origin_x = static_cast<float>(open_info(context, false).x_offset) - screen.left * progress.wire_scale_x;
+    progress.wire_origin_y = static_cast<float>(open_info(context, false).y_offset) - screen.top * progress.wire_scale_y;
+    return true;
+}
+
+// The line buffer holds one image line: every letter of the mode (three words for 'n') for
+// each pixel of every traced column.
+bool allocate_buffers(RenderContext &context)
+{
+    RenderProgress &progress = context.progress;
+    const ScreenSetup &screen = context.screen;
+    int words_per_pixel = 0;
+    for (char letter : context.display.setup.mode)
+        words_per_pixel += letter == 'n' ? 3 : 1;
+    const long words = static_cast<long>(progress.traced_columns) * screen.step_x * std::max(words_per_pixel, 1);
+    progress.line_buffer = static_cast<std::uint16_t *>(ri_alloc(static_cast<std::uint32_t>(words * 2)));
+    if (!progress.line_buffer)
+        return false;
+    progress.line_words = static_cast<int>(words);
+    progress.line_limit = std::min<int>(progress.line_words, screen.columns * words_per_pixel);
+    if (progress.mode == MODE_ANTI) {
+        progress.corners = static_cast<color *>(ri_alloc(static_cast<std::uint32_t>((progress.traced_columns + 1) * sizeof(color))));
+        if (!progress.corners)
+            return false;
+        progress.corner_row = true;
+    }
+    return true;
+}
+
+void clamp_colour(color &c)
+{
+    c.r = std::min(c.r, 1.0f);
+    c.g = std::min(c.g, 1.0f);
+    c.b = std::min(c.b, 1.0f);
+}
+
+void keep_nearest(RenderProgress &progress, short hit)
+{
+    if (hit && shading::HitEntry < progress.nearest_distance) {
+        progress.nearest_distance = shading::HitEntry;
+        progress.nearest_depth = shading::HitEntry * shading::I.z;
+    }
+}
+
+// One ray from the camera at (sx, sy) in the scene group; Ci, Oi hold what it saw.
+short trace_from_camera(RenderContext &context, short kind)
+{
+    using namespace shading;
+    Ci = Oi = {0, 0, 0};
+    TraceContext &trace_state = trace_context();
+    trace_state.group_attributes = nullptr;
+    if (context.progress.mode == MODE_CLEAR) {
+        P = E + 1e38f * I;
+        Ci = context.scene.scene_group.attributes->backcolor;
+        shade_background(context.scene.scene_group.attributes);
+        Oi = {0, 0, 0};
+        return 0;
+    }
+    const short hit = trace(&context.scene.scene_group, kind);
+    clamp_colour(Ci);
+    return hit;
+}
+
+struct SampleSum {
+    color ci, oi;
+    float weight = 0;
+    int count = 0;
+    void add(float w)
+    {
+        ci += w * shading::Ci;
+        oi += w * shading::Oi;
+        weight += w;
+        ++count;
+    }
+};
+
+// One jittered sample of the pixel at (sx, sy); false when its filter weight discards it.
+bool take_sample(RenderContext &context, float sx, float sy, SampleOffsets &jitter, float &weight)
+{
+    RenderProgress &progress = context.progress;
+    float jx, jy;
+    jitter.next(jx, jy);
+    const bool lens = context.options.lens_given;
+    jx *= lens ? progress.lens_scale_x : progress.jitter_x;
+    jy *= lens ? progress.lens_scale_y : progress.jitter_y;
+    static thread_local SampleOffsets focus;
+    const short kind = primary_ray(sx + progress.half_dx, sy + progress.half_dy, jx, jy, focus);
+    const FilterRecord &filter = context.options.filter_record;
+    weight = context.options.filter_given && filter.function
+                 ? filter.function(jx, jy, progress.jitter_x, progress.jitter_y)
+                 : 1.0f;
+    if (weight < 5e-5f)
+        return false;
+    keep_nearest(progress, trace_from_camera(context, kind));
+    return true;
+}
+
+// Samples until the maximum, or until the latest sample lies within the variance of the mean.
+void sample_pixel(RenderContext &context, float sx, float sy, SampleSum &sum, SampleOffsets &jitter)
+{
+    const RenderProgress &progress = context.progress;
+    const Options &o = context.options;
+    for (int attempt = 0; sum.count < progress.samples_max && attempt < 4096; ++attempt) {
+        float weight;
+        if (!take_sample(context, sx, sy, jitter, weight))
+            continue;
+        sum.add(weight);
+        if (o.variance_given && sum.count >= progress.samples_min && sum.weight > 0) {
+            const color mean = (1 / sum.weight) * sum.ci;
+            const color d = shading::Ci - mean;
+            const color &v = o.variance_record.threshold;
+            if (d.r * d.r < v.r && d.g * d.g < v.g && d.b * d.b < v.b)
+                break;
+        }
+    }
+}
+
+void finish_pixel(const SampleSum &sum)
+{
+    if (sum.weight > 0) {
+        shading::Ci = (1 / sum.weight) * sum.ci;
+        shading::Oi = (1 / sum.weight) * sum.oi;
+    }
+    output_pixel();
+}
+
+// An unjittered corner ray, clamped.
+color trace_corner(RenderContext &context, float sx, float sy)
+{
+    SampleOffsets unused;
+    const short kind = primary_ray(sx, sy, 0, 0, unused);
+    keep_nearest(context.progress, trace_from_camera(context, kind));
+    return shading::Ci;
+}
+
+// Next column; at the end of a traced line the line goes out step y times. True when the
+// image is complete.
+bool advance(RenderContext &context)
+{
+    RenderProgress &progress = context.progress;
+    const ScreenSetup &screen = context.screen;
+    DisplayState &display = context.display;
+    ++progress.column;
+    progress.x = progress.column * screen.dx + screen.left;
+    if (progress.column < progress.traced_columns)
+        return false;
+    for (int repeat = 0; repeat < screen.step_y; ++repeat) {
+        display.driver->seek(progress.output_offset, 0);
+        display.driver->write(progress.line_buffer, std::min(progress.write_index, progress.line_limit));
+        progress.output_offset += display.setup.xres;
+    }
+    progress.x = screen.left;
+    progress.column = 0;
+    ++progress.line;
+    progress.y = progress.line * screen.dy + screen.top;
+    progress.write_index = 0;
+    return progress.line >= progress.traced_lines;
+}
+
+// One step of the normal, preview and clear modes: one traced pixel.
+bool step_pixel(RenderContext &context)
+{
+    RenderProgress &progress = context.progress;
+    progress.nearest_distance = progress.nearest_depth = context.options.far_clip;
+    SampleSum sum;
+    SampleOffsets jitter;
+    sample_pixel(context, progress.x, progress.y, sum, jitter);
+    finish_pixel(sum);
+    return advance(context);
+}
+
+// One step of the anti-aliasing mode: a corner of the top row, or one pixel from its four
+// corners and further samples.
+bool step_anti(RenderContext &context)
+{
+    RenderProgress &progress = context.progress;
+    const ScreenSetup &screen = context.screen;
+    if (progress.corner_row) {
+        progress.nearest_distance = progress.nearest_depth = context.options.far_clip;
+        progress.corners[progress.column] = trace_corner(context, progress.x, progress.y);
+        if (++progress.column > progress.traced_columns) {
+            progress.corner_row = false;
+            progress.column = 0;
+            progress.x = screen.left;
+        } else {
+            progress.x = progress.column * screen.dx + screen.left;
+        }
+        return false;
+    }
+    progress.nearest_distance = progress.nearest_depth = context.options.far_clip;
+    if (progress.column == 0)
+        progress.last_corner = trace_corner(context, progress.x, progress.y + screen.dy);
+    const color bottom_right = trace_corner(context, progress.x + screen.dx, progress.y + screen.dy);
+    SampleSum sum;
+    sum.ci = 0.25f * (progress.corners[progress.column] + progress.corners[progress.column + 1] +
+                      progress.last_corner + bottom_right);
+    sum.oi = shading::Oi;
+    sum.weight = 1;
+    sum.count = 1;
+    SampleOffsets jitter;
+    sample_pixel(context, progress.x, progress.y, sum, jitter);
+    // The bottom corners become the top corners of the next line.
+    progress.corners[progress.column] = progress.last_corner;
+    progress.last_corner = bottom_right;
+    if (progress.column + 1 == progress.traced_columns)
+        progress.corners[progress.column + 1] = bottom_right;
+    finish_pixel(sum);
+    return advance(context);
+}
+
+// Finishes the display; the render is over.
+short finish(RenderContext &context)
+{
+    context.progress.running = 0;
+    context.display.driver->finish();
+    return 1;
+}
+
+short step(RenderContext &context)
+{
+    RenderProgress &progress = context.progress;
+    const bool done = progress.mode == MODE_ANTI ? step_anti(context) : step_pixel(context);
+    return done ? finish(context) : 0;
+}
+
+} // namespace
+} // namespace fotrel
+
+using fotrel::RenderContext;
+
+void RiWorldEnd()
+{
+    RenderContext &context = fotrel::render_context();
+    if (!fotrel::prepare(context))
+        return;
+    fotrel::RenderProgress &progress = context.progress;
+    if (progress.wire) {
+        fotrel::draw_wire_frame();
+        context.display.driver->finish();
+        return;
+    }
+    if (progress.mode == fotrel::MODE_PAINTER) {
+        // Brush strokes need the painter shaders; until they exist nothing is traced.
+        return;
+    }
+    if (!fotrel::allocate_buffers(context))
+        return;
+    progress.running = progress.line < progress.traced_lines ? 1 : 0;
+    if (!progress.running)
+        context.display.driver->finish();
+}
+
+short RiRayExec(int step)
+{
+    RenderContext &context = fotrel::render_context();
+    fotrel::RenderProgress &progress = context.progress;
+    if (step == 0) {
+        if (progress.running != 1)
+            return 0;
+        progress.running = 0;
+        progress.stopped = true;
+        context.display.driver->finish();
+        return 1;
+    }
+    if (step == 2) {
+        if (!progress.stopped)
+            return 0;
+        progress.running = 2;
+        context.display.driver->open(fotrel::open_info(context, true));
+        progress.running = 1;
+        progress.stopped = false;
+    }
+    if (progress.running != 1)
+        return 0;
+    try {
+        platform::AbortPoint abort_point;
+        fotrel::ri_deliver_pending_signal();
+        return fotrel::step(context);
+    } catch (const platform::RenderStepAbort &) {
+        progress.running = 0;
+        return 1;
+    }
+}
+
+void RiPainterLoop(float factor)
+{
+    fotrel::render_context().progress.painter_loop = factor;
+}

@@ -1,0 +1,81 @@
+// What tracing a ray writes besides the shading variables: the merge table of the CSG
+// evaluation, the candidate hits of the nearest-hit search and the group the ray travels in.
+// Each tracing thread has its own.
+#pragma once
+
+#include "render/core/scene.h"
+
+#include <vector>
+
+namespace fotrel {
+
+/// One leaf's hit interval for the current ray.
+struct HitInterval {
+    float entry, exit;
+    SceneNode *leaf;
+    void *part;                // HitPart of the hit
+    GraphicsState *attributes; // the leaf's record, or the one its primitive chose for this hit
+};
+
+/// Event kinds of the merge table.
+enum : short {
+    EVENT_ENTRY = 1,
+    EVENT_EXIT = 2,
+    EVENT_GROUP = 4, // added for leaves whose kind has a group operation (metaball elements)
+};
+
+/// One boundary event of a CSG interval list.
+struct t_csg {
+    t_csg *next;
+    short kind;
+    short delta;   // +1 into the solid, -1 out of it
+    short count;   // running count of the last merge
+    float distance;
+    HitInterval interval;
+};
+
+inline constexpr int MergeTableSize = 256;
+
+struct MergeTable {
+    t_csg events[MergeTableSize];
+    int used = 0;
+};
+
+/// A boundary event of the nearest-hit search, with the instance it belongs to.
+struct Candidate {
+    const t_csg *event;
+    SceneInstance *instance;
+};
+
+struct TraceContext {
+    MergeTable merge;
+    Candidate candidates[MergeTableSize];
+    int candidate_count = 0;
+    SceneGroup *current_group = nullptr;        // the group the ray travels in
+    GraphicsState *group_attributes = nullptr;  // and its attribute record
+    GraphicsState *outer_medium = nullptr;      // the object the ray started inside, if any
+    SceneInstance *hit_instance = nullptr;
+    std::vector<SceneNode *> spine;             // reused by the CSG walk
+};
+
+/// The calling thread's trace context.
+TraceContext &trace_context();
+
+/// Ray kinds: 0 starts at the camera origin, 1 anywhere else.
+enum : short { RAY_EYE = 0, RAY_GENERAL = 1 };
+
+/// The event list of one object's CSG tree for the current ray (E, I), or null.
+t_csg *intersect_object(SceneNode *node, short kind);
+/// Merges two event lists by the solid type; null when nothing remains.
+t_csg *merge(short type, t_csg *a, t_csg *b);
+
+/// Traces the ray (E, I) through the instances of `group`: on return Ci, Oi, P and N hold what
+/// it saw. 1 for a hit, 0 for the background.
+short trace(SceneGroup *group, short kind);
+/// The nearest boundary the ray meets in `group`; sets HitEntry, HitExit, HitPart and the
+/// current solid. Null when nothing is hit.
+SceneInstance *nearest_hit(SceneGroup *group, short kind);
+/// The background and atmosphere shaders of the group's record, then the volume lights.
+void shade_background(GraphicsState *attributes);
+
+} // namespace fotrel
