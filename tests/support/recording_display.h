@@ -65,10 +65,14 @@ public:
 };
 
 /// Makes a RecordingDisplay the current display of a width x height image in mode `mode`.
+/// Each pixel holds one value per letter, three for 'n'.
 inline RecordingDisplay &record_display(int width, int height, const char *mode = "rgb")
 {
     fotrel::DisplayState &display = fotrel::render_context().display;
-    auto recording = std::make_unique<RecordingDisplay>(width, height, static_cast<int>(std::string(mode).size()));
+    int values = 0;
+    for (const char *letter = mode; *letter; ++letter)
+        values += *letter == 'n' ? 3 : 1;
+    auto recording = std::make_unique<RecordingDisplay>(width, height, values);
     RecordingDisplay &result = *recording;
     display.driver = std::move(recording);
     display.type = "recording";
