@@ -39,6 +39,15 @@ int quantize(const QuantizeRecord &record, float v)
     return static_cast<int>(std::clamp<long>(value, record.min, record.max));
 }
 
+void apply_exposure()
+{
+    using namespace shading;
+    const ExposureRecord &exposure = render_context().options.exposure;
+    float *channels[3] = {&Ci.r, &Ci.g, &Ci.b};
+    for (float *c : channels)
+        *c = static_cast<float>(std::pow(double(*c) * exposure.gain, exposure.inverse_gamma));
+}
+
 void output_pixel()
 {
     using namespace shading;
@@ -46,9 +55,7 @@ void output_pixel()
     const Options &options = context.options;
     RenderProgress &progress = context.progress;
 
-    float *channels[3] = {&Ci.r, &Ci.g, &Ci.b};
-    for (float *c : channels)
-        *c = static_cast<float>(std::pow(double(*c) * options.exposure.gain, options.exposure.inverse_gamma));
+    apply_exposure();
     if (const t_rayshader *imager = context.shaders.imager) {
         CurrentLight = imager;
         imager->table->shade(imager->param);

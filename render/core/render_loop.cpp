@@ -9,7 +9,9 @@
 #include "render/core/allocator.h"
 #include "render/core/errors.h"
 #include "render/core/pixel_output.h"
+#include "render/core/paint_pass.h"
 #include "render/core/primary_ray.h"
+#include "render/core/sampling.h"
 #include "render/core/render_context.h"
 #include "render/core/screen_setup.h"
 #include "render/core/trace_context.h"
@@ -125,112 +127,6 @@ bool allocate_buffers(RenderContext &context)
     return true;
 }
 
-void clamp_colour(color &c)
-{
-    c.r = std::min(c.r, 1.0f);
-    c.g = std::min(c.g, 1.0f);
-    c.b = std::min(c.b, 1.0f);
-}
-
-void keep_nearest(RenderProgress &progress, short hit)
-{
-    if (hit && shading::HitEntry < progress.nearest_distance) {
-        progress.nearest_distance = shading::HitEntry;
-        progress.nearest_depth = shading::HitEntry * shading::I.z;
-    }
-}
-
-// One ray from the camera at (sx, sy) in the scene group; Ci, Oi hold what it saw.
-short trace_from_camera(RenderContext &context, short kind)
-{
-    using namespace shading;
-    Ci = Oi = {0, 0, 0};
-    TraceContext &trace_state = trace_context();
-    trace_state.group_attributes = nullptr;
-    if (context.progress.mode == MODE_CLEAR) {
-        P = E + 1e38f * I;
-        Ci = context.scene.scene_group.attributes->backcolor;
-        shade_background(context.scene.scene_group.attributes);
-        Oi = {0, 0, 0};
-        return 0;
-    }
-    const short hit = trace(&context.scene.scene_group, kind);
-    clamp_colour(Ci);
-    return hit;
-}
-
-struct SampleSum {
-    color ci, oi;
-    float weight = 0;
-    int count = 0;
-    void add(float w)
-    {
-        ci += w * shading::Ci;
-        oi += w * shading::Oi;
-        weight += w;
-        ++count;
-    }
-};
-
-// One jittered sample of the pixel at (sx, sy); false when its filter weight discards it.
-bool take_sample(RenderContext &context, float sx, float sy, SampleOffsets &jitter, float &weight)
-{
-    RenderProgress &progress = context.progress;
-    float jx, jy;
-    jitter.next(jx, jy);
-    const bool lens = context.options.lens_given;
-    jx *= lens ? progress.lens_scale_x : progress.jitter_x;
-    jy *= lens ? progress.lens_scale_y : progress.jitter_y;
-    static thread_local SampleOffsets focus;
-    const short kind = primary_ray(sx + progress.half_dx, sy + progress.half_dy, jx, jy, focus);
-    const FilterRecord &filter = context.options.filter_record;
-    weight = context.options.filter_given && filter.function
-                 ? filter.function(jx, jy, progress.jitter_x, progress.jitter_y)
-                 : 1.0f;
-    if (weight < 5e-5f)
-        return false;
-    keep_nearest(progress, trace_from_camera(context, kind));
-    return true;
-}
-
-// Samples until the maximum, or until the latest sample lies within the variance of the mean.
-void sample_pixel(RenderContext &context, float sx, float sy, SampleSum &sum, SampleOffsets &jitter)
-{
-    const RenderProgress &progress = context.progress;
-    const Options &o = context.options;
-    for (int attempt = 0; sum.count < progress.samples_max && attempt < 4096; ++attempt) {
-        float weight;
-        if (!take_sample(context, sx, sy, jitter, weight))
-            continue;
-        sum.add(weight);
-        if (o.variance_given && sum.count >= progress.samples_min && sum.weight > 0) {
-            const color mean = (1 / sum.weight) * sum.ci;
-            const color d = shading::Ci - mean;
-            const color &v = o.variance_record.threshold;
-            if (d.r * d.r < v.r && d.g * d.g < v.g && d.b * d.b < v.b)
-                break;
-        }
-    }
-}
-
-void finish_pixel(const SampleSum &sum)
-{
-    if (sum.weight > 0) {
-        shading::Ci = (1 / sum.weight) * sum.ci;
-        shading::Oi = (1 / sum.weight) * sum.oi;
-    }
-    output_pixel();
-}
-
-// An unjittered corner ray, clamped.
-color trace_corner(RenderContext &context, float sx, float sy)
-{
-    SampleOffsets unused;
-    const short kind = primary_ray(sx, sy, 0, 0, unused);
-    keep_nearest(context.progress, trace_from_camera(context, kind));
-    return shading::Ci;
-}
-
 // Next column; at the end of a traced line the line goes out step y times. True when the
 // image is complete.
 bool advance(RenderContext &context)
@@ -259,11 +155,8 @@ bool advance(RenderContext &context)
 bool step_pixel(RenderContext &context)
 {
     RenderProgress &progress = context.progress;
-    progress.nearest_distance = progress.nearest_depth = context.options.far_clip;
-    SampleSum sum;
-    SampleOffsets jitter;
-    sample_pixel(context, progress.x, progress.y, sum, jitter);
-    finish_pixel(sum);
+    sample_position(progress.x, progress.y);
+    output_pixel();
     return advance(context);
 }
 
@@ -275,7 +168,7 @@ bool step_anti(RenderContext &context)
     const ScreenSetup &screen = context.screen;
     if (progress.corner_row) {
         progress.nearest_distance = progress.nearest_depth = context.options.far_clip;
-        progress.corners[progress.column] = trace_corner(context, progress.x, progress.y);
+        progress.corners[progress.column] = trace_corner(progress.x, progress.y);
         if (++progress.column > progress.traced_columns) {
             progress.corner_row = false;
             progress.column = 0;
@@ -287,8 +180,8 @@ bool step_anti(RenderContext &context)
     }
     progress.nearest_distance = progress.nearest_depth = context.options.far_clip;
     if (progress.column == 0)
-        progress.last_corner = trace_corner(context, progress.x, progress.y + screen.dy);
-    const color bottom_right = trace_corner(context, progress.x + screen.dx, progress.y + screen.dy);
+        progress.last_corner = trace_corner(progress.x, progress.y + screen.dy);
+    const color bottom_right = trace_corner(progress.x + screen.dx, progress.y + screen.dy);
     SampleSum sum;
     sum.ci = 0.25f * (progress.corners[progress.column] + progress.corners[progress.column + 1] +
                       progress.last_corner + bottom_right);
@@ -296,13 +189,14 @@ bool step_anti(RenderContext &context)
     sum.weight = 1;
     sum.count = 1;
     SampleOffsets jitter;
-    sample_pixel(context, progress.x, progress.y, sum, jitter);
+    sample_pixel(progress.x, progress.y, sum, jitter);
     // The bottom corners become the top corners of the next line.
     progress.corners[progress.column] = progress.last_corner;
     progress.last_corner = bottom_right;
     if (progress.column + 1 == progress.traced_columns)
         progress.corners[progress.column + 1] = bottom_right;
-    finish_pixel(sum);
+    resolve(sum);
+    output_pixel();
     return advance(context);
 }
 
@@ -317,7 +211,9 @@ short finish(RenderContext &context)
 short step(RenderContext &context)
 {
     RenderProgress &progress = context.progress;
-    const bool done = progress.mode == MODE_ANTI ? step_anti(context) : step_pixel(context);
+    const bool done = progress.mode == MODE_PAINTER ? paint_stroke()
+                      : progress.mode == MODE_ANTI  ? step_anti(context)
+                                                    : step_pixel(context);
     return done ? finish(context) : 0;
 }
 
@@ -337,11 +233,7 @@ void RiWorldEnd()
         context.display.driver->finish();
         return;
     }
-    if (progress.mode == fotrel::MODE_PAINTER) {
-        // Brush strokes need the painter shaders; until they exist nothing is traced.
-        return;
-    }
-    if (!fotrel::allocate_buffers(context))
+    if (progress.mode == fotrel::MODE_PAINTER ? !fotrel::prepare_paint_pass() : !fotrel::allocate_buffers(context))
         return;
     progress.running = progress.line < progress.traced_lines ? 1 : 0;
     if (!progress.running)

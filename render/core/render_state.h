@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fotrel/types.h"
+#include "render/core/primary_ray.h"
 
 #include <cstdint>
 
@@ -40,6 +41,7 @@ struct RenderProgress {
     int traced_columns = 0, traced_lines = 0;
     float jitter_x = 0, jitter_y = 0;
     float lens_scale_x = 0, lens_scale_y = 0; // with depth of field: scale of the lens offsets
+    SampleOffsets focus;    // with depth of field: offsets that run on across samples and pixels
     float samples_min = 0, samples_max = 0;
     std::uint16_t *line_buffer = nullptr;
     int line_words = 0;     // capacity of the line buffer in words
@@ -51,6 +53,11 @@ struct RenderProgress {
     color last_corner;        // anti mode: the bottom-left corner of the current pixel
     float wire_scale_x = 0, wire_scale_y = 0, wire_origin_x = 0, wire_origin_y = 0;
     float painter_loop = 1;
+    // Painter mode: one bit per image position for the current pass, of 32 passes.
+    unsigned char *painted = nullptr;
+    long paint_columns = 0, paint_rows = 0, paint_cells = 0;
+    long strokes_per_pass = 1, stroke = 0;
+    int pass = 0;
 };
 
 } // namespace fotrel

@@ -215,3 +215,41 @@ TEST_F(RenderLoopTest, ImagesWithoutPixelsDoNotStart)
 }
 
 } // namespace
+
+// A painter of one opaque cell in the pixel's colour, doubled in green.
+struct OneCellBrush {
+    short width, height;
+    float colour[3], alpha;
+};
+
+short one_cell_paint(void *block)
+{
+    auto &brush = *static_cast<OneCellBrush *>(block);
+    brush = {1, 1, {shading::Ci.r, 1, shading::Ci.b}, 1};
+    return 0;
+}
+constexpr t_rayshadertbl OneCellPainter{sizeof(OneCellBrush), nullptr, one_cell_paint, nullptr};
+
+namespace {
+
+TEST_F(RenderLoopTest, PainterStampsBrushesForThirtyTwoPasses)
+{
+    RecordingDisplay &display = describe_scene();
+    RiPainter(&OneCellPainter, RI_NULL);
+    RiPainterLoop(32);
+    RiWorldEnd();
+    // 16 x 12 positions make 6 cells of 32; a pass is at most one stroke per cell.
+    EXPECT_EQ(render_to_end(), 32 * 6);
+    EXPECT_EQ(display.calls.back(), "finish");
+    int stamped = 0;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            if (display.at(x, y) != -1) {
+                ++stamped;
+                EXPECT_EQ(display.at(x, y, 1), 255); // the painter's green
+            }
+    EXPECT_GT(stamped, 0);
+    EXPECT_EQ(stamped % 16, 0); // whole 4 x 4 blocks
+}
+
+} // namespace

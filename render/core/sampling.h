@@ -1,0 +1,34 @@
+// Samples of the image: jittered, filtered primary rays traced through the scene group.
+#pragma once
+
+#include "fotrel/shading.h"
+#include "fotrel/types.h"
+#include "render/core/primary_ray.h"
+
+namespace fotrel {
+
+/// The weighted sum of a pixel's samples.
+struct SampleSum {
+    color ci, oi;
+    float weight = 0;
+    int count = 0;
+    void add(float w)
+    {
+        ci += w * shading::Ci;
+        oi += w * shading::Oi;
+        weight += w;
+        ++count;
+    }
+};
+
+/// Samples the pixel at (sx, sy) until the maximum, or until the latest sample lies within the
+/// variance of the mean. Each sample keeps the nearest distance and depth of the pixel.
+void sample_pixel(float sx, float sy, SampleSum &sum, SampleOffsets &jitter);
+/// Ci and Oi = the weighted means of the sum.
+void resolve(const SampleSum &sum);
+/// The mean colour of the pixel at (sx, sy), its nearest distances started afresh.
+color sample_position(float sx, float sy);
+/// An unjittered, clamped ray at the corner (sx, sy).
+color trace_corner(float sx, float sy);
+
+} // namespace fotrel
