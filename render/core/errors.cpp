@@ -19,9 +19,10 @@ void RiErrorHandler(RtErrorHandler handler)
 
 int RiErrorPrint(int, int, const char *message)
 {
+    // A partly written image or log is flushed before the user is asked to react.
     fotrel::RenderContext &context = render_context();
-    if (context.finish_display)
-        context.finish_display();
+    if (context.display.driver)
+        context.display.driver->finish();
     const int result = ShowMessageBox(fotrel::MessageCaption, message, MB_OK | MB_ICONERROR);
     context.status = -1;
     return result;

@@ -18,7 +18,6 @@ void RiBegin(const char *name)
     context.screen = fotrel::ScreenSetup{};
     context.progress = fotrel::RenderProgress{};
     context.global_ray_depth = 0;
-    context.finish_display = nullptr;
     context.attributes = &context.default_attributes;
     fotrel::reset_transforms();
 

@@ -56,8 +56,6 @@ struct RenderContext {
     DisplayState display;
     ScreenSetup screen;
     RenderProgress progress;
-    // Flushes the open display before a message box; set by the display driver that is open.
-    void (*finish_display)() = nullptr;
 };
 
 /// The render context of the library.

@@ -2,6 +2,7 @@
 #include "render/core/allocator.h"
 #include "render/core/errors.h"
 #include "render/core/render_context.h"
+#include "support/recording_display.h"
 #include "support/render_fixture.h"
 
 #include <csignal>
@@ -37,26 +38,22 @@ TEST_F(FrameTest, StatusIsMinusOneOnceAfterAnError)
     EXPECT_EQ(RiStatus(), 0);
 }
 
-std::vector<std::string> *event_log = nullptr;
-void log_finish() { event_log->push_back("finish"); }
+std::vector<std::string> *box_log = nullptr;
 int log_box(const char *caption, const char *text, unsigned style)
 {
-    event_log->push_back(std::string(caption) + "|" + text + "|" + std::to_string(style));
+    box_log->push_back(std::string(caption) + "|" + text + "|" + std::to_string(style));
     return 7;
 }
 
 TEST_F(FrameTest, ErrorPrintFlushesTheDisplayThenShowsTheBox)
 {
-    std::vector<std::string> events;
-    event_log = &events;
-    fotrel::render_context().finish_display = log_finish;
+    testing_support::RecordingDisplay &display = testing_support::record_display(8, 8);
+    box_log = &display.calls; // the display's calls and the boxes in one list
     MessageBoxFn previous = SetMessageBoxHandler(log_box);
     EXPECT_EQ(RiErrorPrint(3, 2, "テスト"), 7); // the box's result
     SetMessageBoxHandler(previous);
-    EXPECT_EQ(events, (std::vector<std::string>{"finish", "Vantelo DLL|テスト|" + std::to_string(MB_OK | MB_ICONERROR)}));
+    EXPECT_EQ(display.calls, (std::vector<std::string>{"finish", "Vantelo DLL|テスト|" + std::to_string(MB_OK | MB_ICONERROR)}));
     EXPECT_EQ(RiStatus(), -1);
-    RiBegin(nullptr); // forgets the display
-    EXPECT_EQ(fotrel::render_context().finish_display, nullptr);
 }
 
 TEST_F(FrameTest, ErrorAbortUnwindsOnlyAnArmedStep)

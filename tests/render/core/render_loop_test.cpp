@@ -210,7 +210,7 @@ TEST_F(RenderLoopTest, ImagesWithoutPixelsDoNotStart)
     RecordingDisplay &display = describe_scene("rgb", [] { RiFormat(0, 0, 1); });
     RiWorldEnd();
     EXPECT_EQ(recorder.texts(), std::vector<std::string>{"画像の大きさに誤りがある"});
-    EXPECT_TRUE(display.calls.empty());
+    EXPECT_EQ(display.calls, std::vector<std::string>{"finish"}); // flushed for the box, never opened
     EXPECT_EQ(RiRayExec(1), 0);
 }
 
