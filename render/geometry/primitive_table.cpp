@@ -5,9 +5,23 @@
 
 const PrimitiveKind PrimitiveTable[] = {
     {"sphere", fotrel::sphere_kind},
+    {"plane", fotrel::plane_kind},
+    {"triangle", fotrel::triangle_kind},
     {"bound", fotrel::bound_kind},
+    // the metaball kinds meta and mel take their places here
+    {"ellipsoid", fotrel::ellipsoid_kind},
+    {"cone", fotrel::cone_kind},
+    {"hyper1", fotrel::hyper1_kind},
+    {"hyper2", fotrel::hyper2_kind},
+    {"paraboloid", fotrel::paraboloid_kind},
+    {"cylinder", fotrel::cylinder_kind},
+    {"disk", fotrel::disk_kind},
+    {"cut", fotrel::cut_kind},
+    {"cutdisk", fotrel::cutdisk_kind},
     {nullptr, nullptr},
 };
+
+bool fotrel::unbounded(const void *, BoundingBox &) { return false; }
 
 const t_rayprimitivetbl *find_primitive_kind(const char *name)
 {

@@ -1,4 +1,6 @@
 // The primitive table, RiPrimitive and the sphere and box kinds.
+#include "primitive_rays.h"
+
 #include "fotrel/primitive.h"
 #include "render/core/render_context.h"
 #include "render/core/scene.h"
@@ -8,42 +10,41 @@
 #include "support/render_fixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
 
 using testing_support::expect_near;
+using primitive_testing::aim;
+using primitive_testing::intersect;
+using primitive_testing::RecordingDrawer;
 using PrimitiveTest = testing_support::RenderTest;
 
 constexpr float Pi = std::numbers::pi_v<float>;
-
-class RecordingDrawer : public SegmentDrawer {
-public:
-    int draw(int count, const WireSegment *drawn) override
-    {
-        segments.assign(drawn, drawn + count);
-        return 1;
-    }
-    std::vector<WireSegment> segments;
-};
-
-void aim(point origin, point direction)
-{
-    shading::E = origin;
-    shading::I = fotrel::normalize(direction);
-}
-
-// Intersects with the operation the tracer would choose for this origin.
-short intersect(const SceneNode *node)
-{
-    const bool from_eye = shading::E == point(0, 0, 0);
-    return (from_eye ? node->descriptor->intersect_eye : node->descriptor->intersect)(node->instance);
-}
 
 const fotrel::SphereInstance &sphere_of(const SceneNode *node)
 {
     return *static_cast<const fotrel::SphereInstance *>(node->instance);
 }
+
+// Rays that never meet an unbounded kind ahead of their origin, in the object space of its
+// default instance: parallel to it, or running away from it. Every unbounded kind needs one.
+const struct {
+    const char *kind;
+    point origin, direction;
+} AwayRays[] = {
+    {"plane", {0, 1, 0}, {0, 1, 0}},
+    {"plane", {0, 1, 0}, {1, 0, 0}},
+    {"cut", {0, 1, 0}, {0, 1, 0}},
+    {"cutdisk", {0, 0, -1}, {0, 0, -1}},
+    {"cone", {0.5f, 0, 3}, {0, 0, 1}},  // up the axis inside the upper nappe
+    {"hyper1", {0, 0, 0}, {0, 0, 1}},   // up the axis inside the throat
+    {"hyper2", {0, 0, -1}, {1, 0, 0}},  // between the sheets
+    {"cylinder", {2, 0, 0}, {0, 0, 1}},
+    {"cylinder", {2, 0, 0}, {1, 0, 0}},
+    {"paraboloid", {2, 0, 1}, {1, 0, 0}},
+};
 
 TEST_F(PrimitiveTest, EveryKindIsHitByARayThroughItAndMissedByOnePast)
 {
@@ -51,6 +52,7 @@ TEST_F(PrimitiveTest, EveryKindIsHitByARayThroughItAndMissedByOnePast)
         SCOPED_TRACE(kind->name);
         RiBegin(nullptr);
         RiTranslate(0, 0, 5);
+        _RiRotX(-Pi / 3); // tilted so that the flat kinds face the camera whichever axis is their normal
         SceneNode *node = RiPrimitive(kind->name, RI_NULL); // every kind has defaults
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->descriptor, find_primitive_kind(kind->name));
@@ -61,15 +63,29 @@ TEST_F(PrimitiveTest, EveryKindIsHitByARayThroughItAndMissedByOnePast)
         EXPECT_LE(shading::HitEntry, shading::HitExit);
         const point hit = shading::E + shading::HitEntry * shading::I;
         BoundingBox box;
-        if (node->descriptor->bounds && node->descriptor->bounds(node->instance, box)) {
+        ASSERT_NE(node->descriptor->bounds, nullptr);
+        if (node->descriptor->bounds(node->instance, box)) {
             EXPECT_GE(hit.x, box.min.x - 1e-4f);
             EXPECT_LE(hit.z, box.max.z + 1e-4f);
             EXPECT_GE(hit.z, box.min.z - 1e-4f);
+            aim({0, 0, 0}, {1, 0, 1});
+            EXPECT_EQ(intersect(node), 0);
+            aim({10, 0, 5}, {0, 1, 0});
+            EXPECT_EQ(intersect(node), 0);
+            continue;
         }
-        aim({0, 0, 0}, {1, 0, 1});
-        EXPECT_EQ(intersect(node), 0);
-        aim({10, 0, 5}, {0, 1, 0});
-        EXPECT_EQ(intersect(node), 0);
+        // Unbounded: a half-space reports the whole line, but nothing of it ahead of the origin.
+        int away = 0;
+        for (const auto &ray : AwayRays) {
+            if (std::strcmp(ray.kind, kind->name) != 0)
+                continue;
+            ++away;
+            const Matrix &m = fotrel::current_transform();
+            aim(eyetransform(ray.origin, m), eyerotate(ray.direction, m));
+            const short count = intersect(node);
+            EXPECT_TRUE(count == 0 || shading::HitExit < 0) << "interval " << shading::HitEntry << " .. " << shading::HitExit;
+        }
+        EXPECT_GT(away, 0) << "no ray that misses this unbounded kind";
     }
 }
 

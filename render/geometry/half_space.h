@@ -1,0 +1,11 @@
+// The interval of a half-space along the whole line of a ray, shared by the cut and the cutdisk.
+#pragma once
+
+namespace fotrel {
+
+/// Sets HitEntry/HitExit to the part of the line origin + t I on the solid side of a plane,
+/// given a = n . I and origin_side = n . origin + constant. Never misses: a ray parallel to the
+/// plane gets the whole line whichever side it runs on. Returns 2.
+short half_space_interval(double a, double origin_side);
+
+} // namespace fotrel

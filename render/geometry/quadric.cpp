@@ -1,0 +1,318 @@
+// The quadric surfaces. Each kind builds the symmetric matrix of its object-space equation from
+// the shared parameters; create carries it to camera space once, and every ray is then solved
+// against the same ten coefficients.
+#include "render/geometry/quadric.h"
+
+#include "fotrel/shading.h"
+#include "fotrel/transform.h"
+#include "render/core/matrix.h"
+#include "render/core/transform.h"
+#include "render/core/vector_math.h"
+#include "render/geometry/longitude.h"
+#include "render/geometry/param_reader.h"
+#include "render/geometry/primitive_kinds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace fotrel {
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+// x / y, or 0 where a zero extent leaves it undefined.
+float ratio(double x, double y)
+{
+    const double r = x / y;
+    return std::isfinite(r) ? float(r) : 0.0f;
+}
+
+struct QuadricParams {
+    point centre{0, 0, 0};
+    point radii{1, 1, 1};
+    float size = 1;
+    point pole{0, 0, 1};
+    point equator{1, 0, 0};
+};
+
+// How a kind turns the parameters into its equation
+//   f = (x-cx)^2/a^2 + (y-cy)^2/b^2 + z_square (z-z0)^2 + z_linear z + constant
+// and the point its mapping and wire frame are measured from.
+struct QuadricShape {
+    double z_square, z0, z_linear, constant;
+    point reference;
+    bool doubled_height; // the third extent is twice s c
+};
+
+enum class Kind { ellipsoid, cone, hyper1, hyper2, cylinder, paraboloid };
+
+QuadricShape shape_of(Kind kind, const QuadricParams &p)
+{
+    const double s = p.size, c = p.radii.z, cz = p.centre.z;
+    const double inv_c2 = 1 / (c * c);
+    switch (kind) {
+    case Kind::ellipsoid:
+        return {inv_c2, cz, 0, -s * s, p.centre, false};
+    case Kind::cone: // apex at cz + s c
+        return {-inv_c2, cz + s * c, 0, 0, p.centre, false};
+    case Kind::hyper1: // waist of radius s at cz; mapped from one c below it
+        return {-inv_c2, cz, 0, -s * s, {p.centre.x, p.centre.y, float(cz - c)}, true};
+    case Kind::hyper2: // the upper sheet's vertex at cz
+        return {-inv_c2, cz - s * c, 0, s * s, p.centre, false};
+    case Kind::cylinder:
+        return {0, 0, 0, -s * s, p.centre, false};
+    case Kind::paraboloid: // the constant is cz itself, so the vertex lies at z = c cz
+        return {0, 0, -1 / c, cz, p.centre, false};
+    }
+    return {};
+}
+
+// The symmetric matrix of f in object space: (x, y, z, 1) Q (x, y, z, 1)^T = f.
+Matrix object_matrix(const QuadricShape &shape, const QuadricParams &p)
+{
+    const double ax = 1 / (double(p.radii.x) * p.radii.x), ay = 1 / (double(p.radii.y) * p.radii.y);
+    const double cx = p.centre.x, cy = p.centre.y;
+    Matrix q;
+    q[0][0] = float(ax);
+    q[1][1] = float(ay);
+    q[2][2] = float(shape.z_square);
+    q[0][3] = q[3][0] = float(-ax * cx);
+    q[1][3] = q[3][1] = float(-ay * cy);
+    q[2][3] = q[3][2] = float(-shape.z_square * shape.z0 + shape.z_linear / 2);
+    q[3][3] = float(ax * cx * cx + ay * cy * cy + shape.z_square * shape.z0 * shape.z0 + shape.constant);
+    return q;
+}
+
+QuadricCoefficients coefficients_of(const Matrix &q)
+{
+    QuadricCoefficients c{q[0][0], q[0][1], q[0][2], q[0][3], q[1][1], q[1][2], q[1][3], q[2][2], q[2][3], q[3][3],
+                          2 * q[0][1], 2 * q[0][2], 2 * q[0][3], 2 * q[1][2], 2 * q[1][3], 2 * q[2][3]};
+    const float all[] = {c.q00, c.q01, c.q02, c.q03, c.q11, c.q12, c.q13, c.q22, c.q23, c.q33};
+    // A zero radius gives infinite terms: such a quadric is left empty and no ray hits it.
+    if (!std::all_of(std::begin(all), std::end(all), [](float x) { return std::isfinite(x); }))
+        return {};
+    return c;
+}
+
+// The camera-space box of the ellipsoid: its semi-axes s (a, b, c) along the object axes,
+// carried by the current transformation.
+BoundingBox ellipsoid_box(const QuadricParams &p, const float extents[3], const Matrix &m)
+{
+    const point centre = eyetransform(p.centre, m);
+    float half[3];
+    for (int k = 0; k < 3; ++k) {
+        double sum = 0;
+        for (int j = 0; j < 3; ++j)
+            sum += double(extents[j]) * m[j][k] * extents[j] * m[j][k];
+        half[k] = float(std::sqrt(sum));
+    }
+    BoundingBox box{centre - point(half[0], half[1], half[2]), centre + point(half[0], half[1], half[2])};
+    widen_for_rounding(box);
+    return box;
+}
+
+void quadric_create(void *instance, ParamList &params, Kind kind)
+{
+    auto &quadric = *static_cast<QuadricInstance *>(instance);
+    QuadricParams p;
+    const bool complete = read_params(params, "二次曲面のパラメータに誤りがある", [&](const char *name, const void *value) {
+        if (param_is(name, "Sc"))
+            p.centre = read_point(value);
+        else if (param_is(name, "Ss"))
+            p.radii = read_point(value);
+        else if (param_is(name, "Sr"))
+            p.size = read_float(value);
+        else if (param_is(name, "Sp"))
+            p.pole = read_point(value);
+        else if (param_is(name, "Se"))
+            p.equator = read_point(value);
+    });
+    if (!complete)
+        return;
+
+    const QuadricShape shape = shape_of(kind, p);
+    SphereInstance &frame = quadric.frame;
+    frame.radii[0] = p.size * p.radii.x;
+    frame.radii[1] = p.size * p.radii.y;
+    frame.radii[2] = p.size * p.radii.z * (shape.doubled_height ? 2 : 1);
+    const float largest = std::max({std::fabs(frame.radii[0]), std::fabs(frame.radii[1]), std::fabs(frame.radii[2])});
+    frame.radius2 = largest * largest;
+
+    const Matrix &m = current_transform();
+    frame.pole = normalize(eyerotate(p.pole, m));
+    frame.equator = normalize(eyerotate(p.equator, m));
+    frame.centre = eyetransform(shape.reference, m);
+
+    // p_camera = p_object M, so f in camera space is p M^-1 Q (M^-1)^T p^T.
+    Matrix inverse;
+    if (!matrix_invert(m, inverse))
+        return; // reported; the primitive is discarded
+    Matrix camera;
+    matrix_multiply(inverse, object_matrix(shape, p), camera);
+    matrix_multiply_transposed(camera, inverse, camera);
+    quadric.q = coefficients_of(camera);
+    quadric.box = ellipsoid_box(p, frame.radii, m);
+}
+
+void ellipsoid_create(void *i, ParamList &params) { quadric_create(i, params, Kind::ellipsoid); }
+void cone_create(void *i, ParamList &params) { quadric_create(i, params, Kind::cone); }
+void hyper1_create(void *i, ParamList &params) { quadric_create(i, params, Kind::hyper1); }
+void hyper2_create(void *i, ParamList &params) { quadric_create(i, params, Kind::hyper2); }
+void cylinder_create(void *i, ParamList &params) { quadric_create(i, params, Kind::cylinder); }
+void paraboloid_create(void *i, ParamList &params) { quadric_create(i, params, Kind::paraboloid); }
+
+// solve the quadric along origin + t I: f = A t^2 + 2 B t + C
+struct Chord {
+    double a, b, c;
+};
+
+Chord chord_from_eye(const QuadricCoefficients &q)
+{
+    const point &d = shading::I;
+    const double a = q.q00 * d.x * d.x + q.q11 * d.y * d.y + q.q22 * d.z * d.z + double(q.q01_2) * d.x * d.y +
+                     double(q.q02_2) * d.x * d.z + double(q.q12_2) * d.y * d.z;
+    const double b = double(q.q03) * d.x + double(q.q13) * d.y + double(q.q23) * d.z;
+    return {a, b, q.q33};
+}
+
+Chord chord_from(const QuadricCoefficients &q, const point &o)
+{
+    const point &d = shading::I;
+    Chord chord = chord_from_eye(q);
+    chord.b += o.x * (double(q.q00) * d.x + double(q.q01) * d.y + double(q.q02) * d.z) +
+               o.y * (double(q.q01) * d.x + double(q.q11) * d.y + double(q.q12) * d.z) +
+               o.z * (double(q.q02) * d.x + double(q.q12) * d.y + double(q.q22) * d.z);
+    chord.c += q.q00 * o.x * o.x + q.q11 * o.y * o.y + q.q22 * o.z * o.z + double(q.q01_2) * o.x * o.y +
+               double(q.q02_2) * o.x * o.z + double(q.q12_2) * o.y * o.z + double(q.q03_2) * o.x +
+               double(q.q13_2) * o.y + double(q.q23_2) * o.z;
+    return chord;
+}
+
+// The interval between the two roots, or 0 when the ray is (nearly) along a direction where
+// the quadric is flat, the roots are missing or grazing, or both lie behind the origin.
+// The midpoint rule: where the middle of the chord lies outside the solid (the ray crosses
+// both nappes of a cone or both sheets of a hyperboloid), the ray is inside from far behind
+// up to the first crossing.
+short solve(const Chord &chord, bool midpoint_rule)
+{
+    if (!(std::fabs(chord.a) >= SurfaceEpsilon))
+        return 0;
+    const double m = -chord.b / chord.a, k = chord.c / chord.a;
+    const double disc = m * m - k;
+    if (!(disc >= SurfaceEpsilon))
+        return 0;
+    const double r = std::sqrt(disc);
+    const double exit = m + r, entry = m - r;
+    if (!(exit >= SurfaceEpsilon))
+        return 0;
+    if (midpoint_rule && chord.a * m * m + 2 * chord.b * m + chord.c >= 0) {
+        shading::HitEntry = -FarDistance;
+        shading::HitExit = static_cast<float>(entry);
+    } else {
+        shading::HitEntry = static_cast<float>(entry);
+        shading::HitExit = static_cast<float>(exit);
+    }
+    return 2;
+}
+
+const QuadricCoefficients &coefficients(const void *instance)
+{
+    return static_cast<const QuadricInstance *>(instance)->q;
+}
+
+short ellipsoid_intersect_eye(const void *i) { return solve(chord_from_eye(coefficients(i)), false); }
+short ellipsoid_intersect(const void *i) { return solve(chord_from(coefficients(i), shading::E), false); }
+short open_intersect_eye(const void *i) { return solve(chord_from_eye(coefficients(i)), true); }
+short open_intersect(const void *i) { return solve(chord_from(coefficients(i), shading::E), true); }
+
+// The gradient of f at P.
+void quadric_normal(const void *instance)
+{
+    const QuadricCoefficients &q = coefficients(instance);
+    const point &p = shading::P;
+    shading::N = normalize({float(double(q.q00) * p.x + double(q.q01) * p.y + double(q.q02) * p.z + q.q03),
+                            float(double(q.q01) * p.x + double(q.q11) * p.y + double(q.q12) * p.z + q.q13),
+                            float(double(q.q02) * p.x + double(q.q12) * p.y + double(q.q22) * p.z + q.q23)});
+}
+
+// The tangent of the circle of longitude u, as on the sphere, scaled by the extents.
+void quadric_derivatives(const void *instance, const Matrix &node_matrix)
+{
+    const SphereInstance &frame = static_cast<const QuadricInstance *>(instance)->frame;
+    const double a = 2 * Pi * shading::u;
+    const point tangent{float(-frame.radii[0] * std::sin(a)), float(frame.radii[1] * std::cos(a)), 0};
+    shading::dPdu = normalize(eyerotate(tangent, node_matrix));
+    shading::dPdv = cross(shading::N, shading::dPdu);
+}
+
+// v the height above the reference centre in third extents, u the longitude of the radial
+// direction about the pole axis.
+short cylindrical_mapping(const void *instance)
+{
+    const SphereInstance &frame = static_cast<const QuadricInstance *>(instance)->frame;
+    const point d = shading::P - frame.centre;
+    const double h = dot(frame.pole, d);
+    shading::v = ratio(h, frame.radii[2]);
+    const point radial = normalize(d - float(h) * frame.pole);
+    shading::u = longitude_u(dot(frame.equator, radial), dot(d, cross(frame.pole, frame.equator)) > 0);
+    return 1;
+}
+
+// v from 1 at the base level to 0 at the apex; u from the whole offset's direction.
+short cone_mapping(const void *instance)
+{
+    const SphereInstance &frame = static_cast<const QuadricInstance *>(instance)->frame;
+    const point d = shading::P - frame.centre;
+    const float v = 1 - ratio(dot(frame.pole, d), frame.radii[2]);
+    shading::v = v;
+    if (v > -SurfaceEpsilon && v < SurfaceEpsilon) {
+        shading::u = 0.5f; // the apex
+        return 1;
+    }
+    const double w = ratio(dot(frame.equator, normalize(d)), frame.radii[0]);
+    shading::u = longitude_u(w, dot(d, cross(frame.pole, frame.equator)) > 0);
+    return 1;
+}
+
+bool ellipsoid_bounds(const void *instance, BoundingBox &box)
+{
+    box = static_cast<const QuadricInstance *>(instance)->box;
+    return true;
+}
+
+constexpr t_rayprimitivetbl Ellipsoid{
+    sizeof(QuadricInstance), ellipsoid_create, ellipsoid_intersect_eye, ellipsoid_intersect, quadric_normal,
+    quadric_derivatives, sphere_mapping, sphere_wire, nullptr, ellipsoid_bounds,
+};
+constexpr t_rayprimitivetbl Cone{
+    sizeof(QuadricInstance), cone_create, open_intersect_eye, open_intersect, quadric_normal,
+    quadric_derivatives, cone_mapping, cone_wire, nullptr, unbounded,
+};
+constexpr t_rayprimitivetbl Hyper1{
+    sizeof(QuadricInstance), hyper1_create, open_intersect_eye, open_intersect, quadric_normal,
+    quadric_derivatives, cylindrical_mapping, hyper1_wire, nullptr, unbounded,
+};
+constexpr t_rayprimitivetbl Hyper2{
+    sizeof(QuadricInstance), hyper2_create, open_intersect_eye, open_intersect, quadric_normal,
+    quadric_derivatives, cylindrical_mapping, hyper2_wire, nullptr, unbounded,
+};
+constexpr t_rayprimitivetbl Paraboloid{
+    sizeof(QuadricInstance), paraboloid_create, open_intersect_eye, open_intersect, quadric_normal,
+    quadric_derivatives, cylindrical_mapping, paraboloid_wire, nullptr, unbounded,
+};
+constexpr t_rayprimitivetbl Cylinder{
+    sizeof(QuadricInstance), cylinder_create, open_intersect_eye, open_intersect, quadric_normal,
+    quadric_derivatives, cylindrical_mapping, cylinder_wire, nullptr, unbounded,
+};
+
+} // namespace
+
+const t_rayprimitivetbl *ellipsoid_kind() { return &Ellipsoid; }
+const t_rayprimitivetbl *cone_kind() { return &Cone; }
+const t_rayprimitivetbl *hyper1_kind() { return &Hyper1; }
+const t_rayprimitivetbl *hyper2_kind() { return &Hyper2; }
+const t_rayprimitivetbl *paraboloid_kind() { return &Paraboloid; }
+const t_rayprimitivetbl *cylinder_kind() { return &Cylinder; }
+
+} // namespace fotrel
