@@ -3,6 +3,7 @@
 
 #include "fotrel/frame.h"
 #include "fotrel/graphics_state.h"
+#include "fotrel/lighting.h"
 #include "fotrel/params.h"
 #include "fotrel/platform.h"
 #include "fotrel/primitive.h"

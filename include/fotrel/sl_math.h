@@ -62,3 +62,15 @@ FOTREL_API float spline(float x, const float *const *knots);
 FOTREL_API color spline(float x, const color *const *knots);
 /// The spline of each component of point knots.
 FOTREL_API point spline(float x, const point *const *knots);
+
+// Functions that read the hit being shaded; call them only from shader code.
+
+/// The distance of p from the ray's origin beyond the near clipping distance (0 nearer).
+FOTREL_API float depth(const point &p);
+/// The sum of the light of the ambient lights that were switched on and existed when the shaded
+/// object was instanced.
+FOTREL_API color ambient();
+/// The normal of the displaced point p: normalize(N + (dPdu + dPdv) * (p - P)) per component.
+FOTREL_API point calculatenormal(const point &p);
+/// 1 / (p.z * p.z).
+FOTREL_API float area(const point &p);

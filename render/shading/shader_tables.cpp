@@ -9,27 +9,6 @@
 namespace fotrel {
 namespace {
 
-constexpr ShaderEntry End{nullptr, nullptr};
-
-// Each table ends with End; a table holding only End makes every name unknown.
-constexpr ShaderEntry SurfaceShaders[] = {End};
-constexpr ShaderEntry DisplacementShaders[] = {End};
-constexpr ShaderEntry DeformationShaders[] = {End};
-constexpr ShaderEntry TextureShaders[] = {End};
-constexpr ShaderEntry ImagerShaders[] = {End};
-constexpr ShaderEntry PainterShaders[] = {End};
-constexpr ShaderEntry AtmosphereShaders[] = {End};
-constexpr ShaderEntry InteriorShaders[] = {End};
-constexpr ShaderEntry ExteriorShaders[] = {End};
-constexpr ShaderEntry HitShaders[] = {End};
-constexpr ShaderEntry ReduceShadowShaders[] = {End};
-constexpr ShaderEntry ReduceShaders[] = {End}; // reflect, refract and diffuse
-constexpr ShaderEntry MappingShaders[] = {End};
-constexpr ShaderEntry MetaWeightShaders[] = {End};
-constexpr ShaderEntry BackgroundShaders[] = {End};
-constexpr ShaderEntry LightShaders[] = {End};
-constexpr ShaderEntry VolumeLightShaders[] = {End};
-
 struct KindTable {
     ShaderKind kind;
     const ShaderEntry *table;

@@ -17,6 +17,29 @@ enum class ShaderKind {
     MetaWeight, Background, Light, VolumeLight,
 };
 
+/// Ends every shader table; a table holding only the end makes every name unknown.
+inline constexpr ShaderEntry TableEnd{nullptr, nullptr};
+
+// The built-in shaders of each kind, in search order. Each family of shaders defines its tables
+// in its own file.
+extern const ShaderEntry SurfaceShaders[];
+extern const ShaderEntry DisplacementShaders[];
+extern const ShaderEntry DeformationShaders[];
+extern const ShaderEntry TextureShaders[];
+extern const ShaderEntry ImagerShaders[];
+extern const ShaderEntry PainterShaders[];
+extern const ShaderEntry AtmosphereShaders[];
+extern const ShaderEntry InteriorShaders[];
+extern const ShaderEntry ExteriorShaders[];
+extern const ShaderEntry HitShaders[];
+extern const ShaderEntry ReduceShadowShaders[];
+extern const ShaderEntry ReduceShaders[]; // reflect, refract and diffuse
+extern const ShaderEntry MappingShaders[];
+extern const ShaderEntry MetaWeightShaders[];
+extern const ShaderEntry BackgroundShaders[];
+extern const ShaderEntry LightShaders[];
+extern const ShaderEntry VolumeLightShaders[];
+
 /// The descriptor of the shader `name` of `kind`; null after reporting the kind's
 /// unknown-name message.
 const t_rayshadertbl *find_shader(ShaderKind kind, const char *name);
