@@ -1,6 +1,7 @@
 // The rendering interface of the renderer library, in one include.
 #pragma once
 
+#include "fotrel/display.h"
 #include "fotrel/frame.h"
 #include "fotrel/graphics_state.h"
 #include "fotrel/lighting.h"

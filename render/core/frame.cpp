@@ -6,6 +6,7 @@
 #include "render/core/attributes.h"
 #include "render/core/render_context.h"
 #include "render/core/transform.h"
+#include "render/display/display_state.h"
 #include "fotrel/shading.h"
 
 void RiBegin(const char *name)
@@ -17,6 +18,7 @@ void RiBegin(const char *name)
     context.options = fotrel::Options{};
     context.screen = fotrel::ScreenSetup{};
     context.progress = fotrel::RenderProgress{};
+    fotrel::reset_display();
     context.global_ray_depth = 0;
     context.attributes = &context.default_attributes;
     fotrel::reset_transforms();

@@ -16,6 +16,7 @@
 #include "render/core/screen_setup.h"
 #include "render/core/trace_context.h"
 #include "render/core/wire_display.h"
+#include "render/display/display_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,7 @@ DisplayOpenInfo open_info(const RenderContext &context, bool resuming)
 {
     const DisplayState &display = context.display;
     const Options &o = context.options;
-    return {display.name_pointer ? display.name_pointer : display.name.c_str(), resuming,
+    return {display_open_name(), resuming,
             context.screen.columns, context.screen.lines,
             display.origin_x + std::lround(o.format_xres * o.crop_xmin),
             display.origin_y + std::lround(o.format_yres * o.crop_ymin)};
@@ -86,7 +87,7 @@ bool prepare(RenderContext &context)
     const long present = display.driver->seek(progress.output_offset, 0);
 
     // An interrupted file render goes on after the complete lines already there.
-    const long line_values = static_cast<long>(display.setup.mode.size()) * screen.columns;
+    const long line_values = static_cast<long>(words_per_pixel(display.setup.mode)) * screen.columns;
     if (display.setup.append && present > 0 && line_values > 0) {
         const long complete = present / line_values;
         const int skipped = static_cast<int>(std::min<long>(complete / screen.step_y, progress.traced_lines));
@@ -109,15 +110,13 @@ bool allocate_buffers(RenderContext &context)
 {
     RenderProgress &progress = context.progress;
     const ScreenSetup &screen = context.screen;
-    int words_per_pixel = 0;
-    for (char letter : context.display.setup.mode)
-        words_per_pixel += letter == 'n' ? 3 : 1;
-    const long words = static_cast<long>(progress.traced_columns) * screen.step_x * std::max(words_per_pixel, 1);
+    const int pixel_words = words_per_pixel(context.display.setup.mode);
+    const long words = static_cast<long>(progress.traced_columns) * screen.step_x * std::max(pixel_words, 1);
     progress.line_buffer = static_cast<std::uint16_t *>(ri_alloc(static_cast<std::uint32_t>(words * 2)));
     if (!progress.line_buffer)
         return false;
     progress.line_words = static_cast<int>(words);
-    progress.line_limit = std::min<int>(progress.line_words, screen.columns * words_per_pixel);
+    progress.line_limit = std::min<int>(progress.line_words, screen.columns * pixel_words);
     if (progress.mode == MODE_ANTI) {
         progress.corners = static_cast<color *>(ri_alloc(static_cast<std::uint32_t>((progress.traced_columns + 1) * sizeof(color))));
         if (!progress.corners)

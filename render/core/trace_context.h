@@ -5,6 +5,7 @@
 
 #include "render/core/scene.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace fotrel {
@@ -47,6 +48,16 @@ struct Candidate {
     SceneInstance *instance;
 };
 
+/// Distributed sampling of one secondary-ray level.
+struct SampleRecord {
+    short per_side = 1; // samples per side n
+    short counter = 0;  // next sample; 0 when a new frame is due
+    point u, v;         // the square around the central direction
+    float weight = 1;   // 1 / n^2
+};
+
+inline constexpr int SampleLevels = 16;
+
 struct TraceContext {
     MergeTable merge;
     Candidate candidates[MergeTableSize];
@@ -56,6 +67,9 @@ struct TraceContext {
     GraphicsState *outer_medium = nullptr;      // the object the ray started inside, if any
     SceneInstance *hit_instance = nullptr;
     std::vector<SceneNode *> spine;             // reused by the CSG walk
+    // The lighting iterator's position in each object's group chain, kept per thread.
+    std::unordered_map<const SceneGroup *, SceneGroup *> cursors;
+    SampleRecord samples[SampleLevels + 1];
 };
 
 /// The calling thread's trace context.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace fotrel {
 
@@ -39,6 +40,8 @@ public:
     virtual bool has_line() const { return false; }
     /// Draws the segment (x0, y0, x1, y1) in display pixels in a colour of three values 0..255.
     virtual void line(const short segment[4], const float colour[3]) { (void)segment, (void)colour; }
+    /// Whether the display name is the caller's memory buffer rather than a file name.
+    virtual bool takes_buffer() const { return false; }
 };
 
 /// What RiDisplay hands the driver it initialises, and what the driver sets.
@@ -55,5 +58,19 @@ using DisplayFactory = std::unique_ptr<DisplayDriver> (*)(DisplaySetup &setup, P
 
 /// The factory of the named display type, or null.
 DisplayFactory find_display(const char *type);
+
+/// The 16-bit words the render loop writes per display pixel in `mode`: one for each of the
+/// letters r g b a z d, three for n; other letters add none.
+constexpr int words_per_pixel(std::string_view mode)
+{
+    int words = 0;
+    for (char letter : mode) {
+        if (letter == 'n')
+            words += 3;
+        else if (std::string_view("rgbazd").find(letter) != std::string_view::npos)
+            ++words;
+    }
+    return words;
+}
 
 } // namespace fotrel

@@ -1,0 +1,115 @@
+// RiDisplay: choosing the display and reading the settings every display shares.
+#include "fotrel/display.h"
+
+#include "render/core/render_context.h"
+#include "render/display/display_kinds.h"
+#include "render/display/display_state.h"
+#include "render/geometry/param_reader.h"
+
+#include <cstring>
+#include <vector>
+
+namespace fotrel {
+
+namespace {
+
+void read_short_pair(const void *value, short &x, short &y)
+{
+    short pair[2];
+    std::memcpy(pair, value, sizeof pair);
+    x = pair[0];
+    y = pair[1];
+}
+
+} // namespace
+
+void reset_display()
+{
+    DisplayState &display = render_context().display;
+    display = DisplayState{};
+    display.setup.mode = "rgb";
+    ParamList none(nullptr);
+    display.driver = make_file_display(display.setup, none);
+}
+
+void finish_display()
+{
+    if (DisplayDriver *driver = render_context().display.driver.get())
+        driver->finish();
+}
+
+const void *display_open_name()
+{
+    const DisplayState &display = render_context().display;
+    if (display.driver && display.driver->takes_buffer())
+        return display.name_pointer;
+    return display.name.c_str();
+}
+
+} // namespace fotrel
+
+void RiDisplayV(const char *name, const char *type, const char *mode, const RiParam *params)
+{
+    fotrel::RenderContext &context = fotrel::render_context();
+    fotrel::DisplayState &display = context.display;
+
+    // A preview always goes to memory, one sample per pixel.
+    const bool preview = context.mode_name == "pri";
+    if (preview)
+        type = "mem";
+    display.type = type ? type : "";
+    display.setup.mode = mode ? mode : "";
+
+    const fotrel::DisplayFactory factory = fotrel::find_display(type);
+    if (factory) {
+        fotrel::DisplaySetup setup;
+        setup.mode = display.setup.mode;
+        ParamList own(params);
+        std::unique_ptr<fotrel::DisplayDriver> driver = factory(setup, own);
+        display.setup = std::move(setup);
+        display.driver = std::move(driver);
+    }
+
+    // The name: a memory display's buffer is kept as given (an unknown type that leaves a
+    // memory display in place keeps its buffer too); anything else is a file name.
+    if (display.driver && display.driver->takes_buffer()) {
+        if (factory) {
+            display.name.clear();
+            display.name_pointer = name;
+        }
+    } else {
+        display.name = name ? name : "";
+        display.name_pointer = nullptr;
+    }
+
+    ParamList list(params);
+    const char *pair_name;
+    const void *value;
+    while (list.next(pair_name, value)) {
+        if (!value)
+            continue;
+        if (fotrel::param_is(pair_name, "origin")) {
+            fotrel::read_short_pair(value, display.origin_x, display.origin_y);
+        } else if (fotrel::param_is(pair_name, "step")) {
+            fotrel::read_short_pair(value, display.step_x, display.step_y);
+        } else if (fotrel::param_is(pair_name, "access")) {
+            const char *access = fotrel::read_string(value);
+            display.setup.append = access && access[0] == 'a';
+        }
+    }
+
+    if (preview) {
+        fotrel::Options &options = context.options;
+        options.pixel_step_x = options.pixel_step_y = 1;
+        options.samples_min = options.samples_max = 1;
+    }
+}
+
+void RiDisplay(const char *name, const char *type, const char *mode, ...)
+{
+    va_list args;
+    va_start(args, mode);
+    const std::vector<RiParam> pairs = ri_pack_params(args);
+    va_end(args);
+    RiDisplayV(name, type, mode, pairs.data());
+}
