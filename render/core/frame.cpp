@@ -19,6 +19,7 @@ void RiBegin(const char *name)
     context.screen = fotrel::ScreenSetup{};
     context.progress = fotrel::RenderProgress{};
     fotrel::reset_display();
+    ++context.generation;
     context.global_ray_depth = 0;
     context.attributes = &context.default_attributes;
     fotrel::reset_transforms();

@@ -208,8 +208,7 @@ void shadow_ray(const SceneGroup &group, t_raylight &light, GraphicsState &attri
     if (!hit || hit_distance >= distance) {
         P = saved_p;
         LightSample = saved_sample;
-        L = light_colour == color() ? L : L; // the light vector is set again by the shader
-        light.table->lightvector(light.param, P);
+        light.table->lightvector(light.param, P); // L and Cl again: the shadow ray's shading moved them
         run_light(light);
         return;
     }
@@ -229,6 +228,12 @@ short next_contribution(const point &p, const point *axis, float angle)
     GraphicsState *attributes = context.group_attributes;
     if (!group || !attributes)
         return ILLUMINANCE_DONE;
+    if (context.generation != render.generation) { // a new scene: forget the old one's places
+        context.cursors.clear();
+        for (SampleRecord &record : context.samples)
+            record = SampleRecord{};
+        context.generation = render.generation;
+    }
     auto [entry, inserted] = context.cursors.try_emplace(group, group->chain);
     SceneGroup *&cursor = entry->second;
     (void)inserted;

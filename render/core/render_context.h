@@ -56,6 +56,8 @@ struct RenderContext {
     DisplayState display;
     ScreenSetup screen;
     RenderProgress progress;
+    unsigned generation = 0;          // changes with every RiBegin and RiWorldEnd: per-thread
+                                      // tracing state of an older scene is dropped
 };
 
 /// The render context of the library.

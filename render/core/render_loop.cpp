@@ -224,6 +224,7 @@ using fotrel::RenderContext;
 void RiWorldEnd()
 {
     RenderContext &context = fotrel::render_context();
+    ++context.generation;
     if (!fotrel::prepare(context))
         return;
     fotrel::RenderProgress &progress = context.progress;

@@ -67,9 +67,11 @@ struct TraceContext {
     GraphicsState *outer_medium = nullptr;      // the object the ray started inside, if any
     SceneInstance *hit_instance = nullptr;
     std::vector<SceneNode *> spine;             // reused by the CSG walk
-    // The lighting iterator's position in each object's group chain, kept per thread.
+    // The lighting iterator's position in each object's group chain, kept per thread, and the
+    // scene they belong to.
     std::unordered_map<const SceneGroup *, SceneGroup *> cursors;
     SampleRecord samples[SampleLevels + 1];
+    unsigned generation = 0;
 };
 
 /// The calling thread's trace context.

@@ -1,0 +1,217 @@
+// The lighting iterator on small scenes: direct light, shadows, reflections, sampling.
+#include "fotrel/lighting.h"
+#include "fotrel/shaders.h"
+#include "render/core/render_context.h"
+#include "render/core/trace_context.h"
+#include "render/core/vector_math.h"
+#include "support/render_fixture.h"
+
+namespace {
+
+using testing_support::expect_near;
+using LightingTest = testing_support::RenderTest;
+
+// A light of colour (1, 1, 1) at a position given as its parameter.
+struct LampParams {
+    point from;
+};
+void lamp_vector(void *block, const point &)
+{
+    illuminate(static_cast<LampParams *>(block)->from);
+    shading::Cl = {1, 1, 1};
+}
+short lamp_shade(void *)
+{
+    shading::Cl = {1, 1, 1};
+    return 0;
+}
+void lamp_setparam(void *block, ParamList &params)
+{
+    const char *name;
+    const void *value;
+    while (params.next(name, value))
+        static_cast<LampParams *>(block)->from = *static_cast<const point *>(value);
+}
+constexpr t_rayshadertbl Lamp{sizeof(LampParams), lamp_setparam, lamp_shade, lamp_vector};
+
+// Sums what arrives, by kind, into Ci; counts the contributions.
+int contributions = 0;
+color arrived_light, arrived_mirror;
+short gather_shade(void *)
+{
+    using namespace shading;
+    Oi = Os;
+    const point p = P;
+    while (short kind = _illuminance(p)) {
+        ++contributions;
+        if (kind == ILLUMINANCE_LIGHT)
+            arrived_light += Cl;
+        else
+            arrived_mirror += Cl;
+    }
+    Ci = Cs;
+    return 0;
+}
+constexpr t_rayshadertbl Gather{0, nullptr, gather_shade, nullptr};
+
+// A reduce-shadow shader for an opaque occluder: nothing gets through.
+short block_light(void *)
+{
+    shading::Cl = {0, 0, 0};
+    return 0;
+}
+constexpr t_rayshadertbl Blocker{0, nullptr, block_light, nullptr};
+
+SceneNode *ball(point centre, float radius = 1)
+{
+    return RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL);
+}
+
+void reset_sums()
+{
+    contributions = 0;
+    arrived_light = arrived_mirror = color();
+}
+
+short shoot(point origin, point direction)
+{
+    shading::E = origin;
+    shading::I = fotrel::normalize(direction);
+    shading::RayDepth = 0;
+    fotrel::trace_context().group_attributes = nullptr;
+    return fotrel::trace(&fotrel::render_context().scene.scene_group, origin == point() ? fotrel::RAY_EYE : fotrel::RAY_GENERAL);
+}
+
+class LitScene : public LightingTest {
+protected:
+    void SetUp() override
+    {
+        LightingTest::SetUp();
+        RiRayNest(4);
+        RiSurface(&Gather, RI_NULL);
+        RiReduceShadow(&Blocker, RI_NULL);
+        const point above{0, 10, 5};
+        lamp = RiLightSource(&Lamp, "from", &above, RI_NULL);
+        target = ball({0, 0, 5});
+        occluder = ball({0, 4, 5}, 0.5f);
+    }
+    t_raylight *lamp;
+    SceneNode *target, *occluder;
+};
+
+TEST_F(LitScene, LightReachesTheFacingSideOnly)
+{
+    RiPrimitiveBegin(target);
+    RiLightBegin(lamp);
+    RiLightEnd();
+    RiPrimitiveEnd();
+    reset_sums();
+    ASSERT_EQ(shoot({0, 0, 0}, {0, 0.15f, 1}), 1); // near the top of the sphere
+    EXPECT_EQ(contributions, 1);
+    EXPECT_EQ(arrived_light, color(1, 1, 1));
+    reset_sums();
+    ASSERT_EQ(shoot({0, 0, 0}, {0, -0.15f, 1}), 1); // the underside faces away
+    EXPECT_EQ(contributions, 0);
+}
+
+TEST_F(LitScene, InstancesOfTheLightGroupCastShadows)
+{
+    RiPrimitiveBegin(target);
+    RiLightBegin(lamp);
+    RiSolidInstance(occluder);
+    RiLightEnd();
+    RiPrimitiveEnd();
+    reset_sums();
+    ASSERT_EQ(shoot({0, 0, 0}, {0, 0.15f, 1}), 1);
+    EXPECT_EQ(contributions, 1);
+    EXPECT_EQ(arrived_light, color(0, 0, 0)); // the occluder blocks it
+    reset_sums();
+    ASSERT_EQ(shoot({0, 0, 0}, {0.17f, 0.1f, 1}), 1); // beside the occluder's shadow
+    EXPECT_EQ(arrived_light, color(1, 1, 1));
+}
+
+TEST_F(LitScene, WithoutLightGroupsNoDirectLight)
+{
+    RiSolidInstance(target);
+    reset_sums();
+    ASSERT_EQ(shoot({0, 0, 0}, {0, 0.15f, 1}), 1);
+    EXPECT_EQ(contributions, 0);
+}
+
+TEST_F(LitScene, ReflectionDepthLimitAndStateRestore)
+{
+    // Two spheres facing each other: the target reflects the mirror, which reflects the target.
+    SceneNode *mirror = ball({0, 0, 10});
+    RiPrimitiveBegin(target);
+    RiReflectBegin(target);
+    RiSolidInstance(mirror);
+    RiRayNest(1);
+    RiReflectEnd();
+    RiPrimitiveEnd();
+    RiPrimitiveBegin(mirror);
+    RiReflectBegin(mirror);
+    RiSolidInstance(target);
+    RiReflectEnd();
+    RiPrimitiveEnd();
+    reset_sums();
+    ASSERT_EQ(shoot({0, 0, 0}, {0, 0, 1}), 1);
+    // The target's reflection hits the mirror; the mirror's own reflect group would need depth 2.
+    EXPECT_EQ(contributions, 1);
+    expect_near(shading::P, {0, 0, 4}); // the primary hit's state is back
+    expect_near(shading::N, {0, 0, -1});
+    expect_near(shading::I, {0, 0, 1});
+    EXPECT_EQ(shading::RayDepth, 0);
+    EXPECT_EQ(shading::shading_stack().level, 0);
+}
+
+TEST_F(LitScene, RadiositySamplesAGridPerLevel)
+{
+    SceneNode *mirror = ball({0, 0, -5}, 3); // behind the camera: every reflected ray hits it
+    RiPrimitiveBegin(target);
+    RiReflectBegin(target);
+    RiSolidInstance(mirror);
+    RiRadiosity(4, 10); // a narrow spread: every sample hits the mirror
+    RiReflectEnd();
+    RiPrimitiveEnd();
+    reset_sums();
+    ASSERT_EQ(shoot({0, 0, 0}, {0, 0, 1}), 1);
+    EXPECT_EQ(contributions, 16); // 4 x 4 samples at the first level
+    // Each brings the mirror's colour (1, 1, 1) weighted by 1/16.
+    EXPECT_NEAR(arrived_mirror.r, 1, 1e-5f);
+}
+
+TEST_F(LitScene, TransparentSurfacesTakeLightFromBehind)
+{
+    RiAttributeBegin();
+    RiOpacity({0, 0, 0});
+    SceneNode *glass = ball({0, 0, 5});
+    RiAttributeEnd();
+    RiPrimitiveBegin(glass);
+    RiLightBegin(lamp);
+    RiLightEnd();
+    RiPrimitiveEnd();
+    reset_sums();
+    ASSERT_EQ(shoot({0, 0, 0}, {0, 0.15f, 1}), 1); // facing the light: skipped
+    EXPECT_EQ(contributions, 0);
+    reset_sums();
+    ASSERT_EQ(shoot({0, 0, 0}, {0, -0.15f, 1}), 1); // the light is behind this side
+    EXPECT_EQ(contributions, 1);
+}
+
+TEST(Illuminate, ConesAndAxes)
+{
+    shading::P = {0, 0, 0};
+    EXPECT_EQ(illuminate({0, 5, 0}), 1);
+    expect_near(shading::L, {0, 5, 0});
+    // A spot at (0, 5, 0) shining down (-y) with a 30 degree half-angle.
+    EXPECT_EQ(illuminate({0, 5, 0}, {0, -1, 0}, 0.5236f), 1);
+    EXPECT_EQ(illuminate({4, 5, 0}, {0, -1, 0}, 0.5236f), 0); // 38.7 degrees off the axis
+    EXPECT_EQ(illuminate({0, -5, 0}, {0, -1, 0}, 0.5236f), 0); // behind the spot
+    EXPECT_EQ(illuminate({4, 5, 0}, {0, -1, 0}, 2.0f), 1);     // wide: only the side counts
+    shading::L = {0, 1, 0};
+    EXPECT_EQ(solar(), 1);
+    EXPECT_EQ(solar({0, -1, 0}, 0.1f), 1);
+    EXPECT_EQ(solar({1, 0, 0}, 0.1f), 0);
+}
+
+} // namespace
