@@ -182,9 +182,9 @@ TEST_F(RenderLoopTest, ChannelLettersAndExposure)
         EXPECT_EQ(display.at(32, 24, channel), centre[channel]) << channel;
     // The normal faces the camera: nearly (0, 0, -1) times 127, as 16-bit words.
     const auto component = [&](int channel) { return static_cast<std::int16_t>(display.at(32, 24, channel)); };
-    EXPECT_LT(std::abs(component(6)), 16);
-    EXPECT_LT(std::abs(component(7)), 16);
-    EXPECT_LE(component(8), -124);
+    EXPECT_LT(std::abs(component(6)), 32); // a jittered ray half a pixel off the middle
+    EXPECT_LT(std::abs(component(7)), 32);
+    EXPECT_LE(component(8), -120);
     EXPECT_EQ(display.at(0, 0, 3), 0); // alpha of the background
 }
 
