@@ -31,11 +31,13 @@ short red_surface(void *)
 const t_rayshadertbl red{0, nullptr, red_surface, nullptr};
 
 // A 64 x 48 scene: a red unit sphere 5 ahead on black.
-void describe(const char *name, const char *type, int step)
+void describe(const char *name, const char *type, int step, bool crop = false)
 {
     RiBegin(nullptr);
     RiFormat(64, 48, 1);
     RiPixelStep(static_cast<float>(step), static_cast<float>(step));
+    if (crop)
+        RiCropWindow(0.5f, 1, 0, 1);
     RiDisplay(name, type, "rgb", RI_NULL);
     PlaceCamera(point(0, 0, 0), point(0, 0, 1), 0);
     RiWorldBegin();
@@ -115,6 +117,16 @@ int main(int argc, char **argv)
     check(sittings.size() == 8 && sittings.back().rfind("\x8f\x49\x97\xb9:", 0) == 0 &&
               sittings[6] == "\xd7\xb2\xdd:48/48(100%)",
           "the log of a resumed render");
+
+    const std::string cropped = dir + "/cropped.rgb";
+    describe(cropped.c_str(), "file", 1, true);
+    render();
+    const std::vector<unsigned char> right_half = read_file(cropped);
+    check(right_half.size() == 32u * 48 * 3, "the crop window writes the right half only");
+    if (right_half.size() == 32u * 48 * 3 && whole.size() == 64u * 48 * 3)
+        check(right_half[(24 * 32 + 0) * 3] == 255 && right_half[(24 * 32 + 31) * 3] == 0,
+              "the cropped image starts at the middle");
+    check(read_lines(dir + "/cropped.ipr").at(0) == "32 48 32 0 rgb", "the log of the cropped image");
 
     std::vector<unsigned char> memory(64 * 48 * 3, 7);
     describe(reinterpret_cast<const char *>(memory.data()), "mem", 1);
