@@ -18,6 +18,7 @@ run(${CMAKE_COMMAND} --build ${WORK_DIR}/client)
 run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/client/client)
 file(MAKE_DIRECTORY ${WORK_DIR}/images)
 run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/client/render_client ${WORK_DIR}/images)
+run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/client/kinds_client)
 
 # pkg-config.
 if(PKG_CONFIG)
