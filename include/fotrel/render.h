@@ -10,5 +10,11 @@ FOTREL_API void RiWorldEnd();
 /// the render; step 2: reopens the display and resumes a stopped render. Returns 0 while work
 /// remains, 1 when the image is finished, stopped or a step was aborted by an error.
 FOTREL_API short RiRayExec(int step);
+/// As RiRayExec, but each call traces as many image lines as fit in `seconds` (0 or less: the
+/// rest of the image) on `threads` worker threads (0: one per core), and hands the finished lines
+/// to the display in order on the calling thread. Each line draws from its own pseudo-random
+/// stream, so the image does not depend on the number of threads or on the time slices. Messages
+/// raised on a worker are shown on the calling thread; an error that ends a step ends the call.
+FOTREL_API short RiRayExecBatch(int step, int threads, double seconds);
 /// Strokes per pass of the painter, relative to the number of image positions.
 FOTREL_API void RiPainterLoop(float factor);

@@ -11,6 +11,22 @@
 
 using fotrel::render_context;
 
+namespace {
+
+// The messages of a thread that defers its reports, or null.
+constinit thread_local std::vector<std::string> *deferred = nullptr;
+
+int show(const char *message)
+{
+    // A partly written image or log is flushed before the user is asked to react.
+    fotrel::RenderContext &context = render_context();
+    if (context.display.driver)
+        context.display.driver->finish();
+    return ShowMessageBox(fotrel::MessageCaption, message, MB_OK | MB_ICONERROR);
+}
+
+} // namespace
+
 void RiErrorHandler(RtErrorHandler handler)
 {
     render_context().error_handler = handler;
@@ -19,12 +35,12 @@ void RiErrorHandler(RtErrorHandler handler)
 
 int RiErrorPrint(int, int, const char *message)
 {
-    // A partly written image or log is flushed before the user is asked to react.
-    fotrel::RenderContext &context = render_context();
-    if (context.display.driver)
-        context.display.driver->finish();
-    const int result = ShowMessageBox(fotrel::MessageCaption, message, MB_OK | MB_ICONERROR);
-    context.status = -1;
+    int result = IDOK;
+    if (deferred)
+        deferred->push_back(message ? message : "");
+    else
+        result = show(message);
+    render_context().status = -1;
     return result;
 }
 
@@ -45,6 +61,15 @@ short RiStatus()
 }
 
 namespace fotrel {
+
+DeferredReports::DeferredReports(std::vector<std::string> &into) : previous_(deferred) { deferred = &into; }
+DeferredReports::~DeferredReports() { deferred = previous_; }
+
+void show_reports(const std::vector<std::string> &messages)
+{
+    for (const std::string &message : messages)
+        show(message.c_str());
+}
 
 int ri_fatal(const char *, int, const char *message)
 {

@@ -3,6 +3,7 @@
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
 #include "render/core/render_context.h"
+#include "render/core/sampling.h"
 #include "render/core/vector_math.h"
 
 #include <algorithm>
@@ -13,10 +14,10 @@ namespace {
 
 constexpr QuantizeRecord NormalRecord{127, -128, 127, 0};
 
-void append(RenderProgress &progress, int value)
+void append(LineBuffer &line, int value)
 {
-    if (progress.write_index < progress.line_words)
-        progress.line_buffer[progress.write_index++] = static_cast<std::uint16_t>(value);
+    if (line.index < line.capacity)
+        line.words[line.index++] = static_cast<std::uint16_t>(value);
 }
 
 int quantize_depth(const QuantizeRecord &record, float distance, const Options &options)
@@ -48,12 +49,12 @@ void apply_exposure()
         *c = static_cast<float>(std::pow(double(*c) * exposure.gain, exposure.inverse_gamma));
 }
 
-void output_pixel()
+void output_pixel(LineBuffer &line)
 {
     using namespace shading;
     RenderContext &context = render_context();
     const Options &options = context.options;
-    RenderProgress &progress = context.progress;
+    const PixelState &pixel = pixel_state();
 
     apply_exposure();
     if (const t_rayshader *imager = context.shaders.imager) {
@@ -64,23 +65,23 @@ void output_pixel()
     const int g = quantize(options.quantize[1], Ci.g);
     const int b = quantize(options.quantize[2], Ci.b);
     const int a = quantize(options.quantize[3], std::max({Oi.r, Oi.g, Oi.b}));
-    const int z = quantize_depth(options.quantize[4], progress.nearest_depth, options);
-    const int d = quantize_depth(options.quantize[5], progress.nearest_distance, options);
+    const int z = quantize_depth(options.quantize[4], pixel.nearest_depth, options);
+    const int d = quantize_depth(options.quantize[5], pixel.nearest_distance, options);
     const int n[3] = {quantize(NormalRecord, N.x), quantize(NormalRecord, N.y), quantize(NormalRecord, N.z)};
 
     const std::string &letters = context.display.setup.mode;
     for (int repeat = 0; repeat < context.screen.step_x; ++repeat)
         for (char letter : letters)
             switch (letter) {
-            case 'r': append(progress, r); break;
-            case 'g': append(progress, g); break;
-            case 'b': append(progress, b); break;
-            case 'a': append(progress, a); break;
-            case 'z': append(progress, z); break;
-            case 'd': append(progress, d); break;
+            case 'r': append(line, r); break;
+            case 'g': append(line, g); break;
+            case 'b': append(line, b); break;
+            case 'a': append(line, a); break;
+            case 'z': append(line, z); break;
+            case 'd': append(line, d); break;
             case 'n':
                 for (int value : n)
-                    append(progress, value);
+                    append(line, value);
                 break;
             default: break;
             }

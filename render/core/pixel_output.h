@@ -2,6 +2,7 @@
 #pragma once
 
 #include "render/core/options.h"
+#include "render/core/render_state.h"
 
 namespace fotrel {
 
@@ -12,7 +13,7 @@ int quantize(const QuantizeRecord &record, float v);
 void apply_exposure();
 
 /// Exposure, imager, quantization of Ci, Oi, the nearest distances and N; the values are
-/// appended to the line buffer once per pixel of the step.
-void output_pixel();
+/// appended to the line once per pixel of the step.
+void output_pixel(LineBuffer &line);
 
 } // namespace fotrel

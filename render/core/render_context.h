@@ -12,6 +12,7 @@
 #include "render/core/scene.h"
 #include "render/shading/shader_state.h"
 
+#include <atomic>
 #include <string>
 
 namespace fotrel {
@@ -47,7 +48,7 @@ struct RenderContext {
     GraphicsState *attributes = &default_attributes; // the AttributeStack's current record
     std::string mode_name;            // the name given to RiBegin (null stored as "")
     bool inside_world = false;
-    short status = 0;                 // 0, or -1 once an error was reported
+    std::atomic<short> status = 0;    // 0, or -1 once an error was reported (from any thread)
     RtErrorHandler error_handler = RiErrorAbort;
     short global_ray_depth = 0;
     SceneState scene;

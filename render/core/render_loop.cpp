@@ -11,6 +11,7 @@
 #include "render/core/pixel_output.h"
 #include "render/core/paint_pass.h"
 #include "render/core/primary_ray.h"
+#include "render/core/render_loop.h"
 #include "render/core/sampling.h"
 #include "render/core/render_context.h"
 #include "render/core/screen_setup.h"
@@ -112,11 +113,11 @@ bool allocate_buffers(RenderContext &context)
     const ScreenSetup &screen = context.screen;
     const int pixel_words = words_per_pixel(context.display.setup.mode);
     const long words = static_cast<long>(progress.traced_columns) * screen.step_x * std::max(pixel_words, 1);
-    progress.line_buffer = static_cast<std::uint16_t *>(ri_alloc(static_cast<std::uint32_t>(words * 2)));
-    if (!progress.line_buffer)
+    progress.buffer.words = static_cast<std::uint16_t *>(ri_alloc(static_cast<std::uint32_t>(words * 2)));
+    if (!progress.buffer.words)
         return false;
-    progress.line_words = static_cast<int>(words);
-    progress.line_limit = std::min<int>(progress.line_words, screen.columns * pixel_words);
+    progress.buffer.capacity = static_cast<int>(words);
+    progress.line_limit = std::min<int>(progress.buffer.capacity, screen.columns * pixel_words);
     if (progress.mode == MODE_ANTI) {
         progress.corners = static_cast<color *>(ri_alloc(static_cast<std::uint32_t>((progress.traced_columns + 1) * sizeof(color))));
         if (!progress.corners)
@@ -126,27 +127,38 @@ bool allocate_buffers(RenderContext &context)
     return true;
 }
 
-// Next column; at the end of a traced line the line goes out step y times. True when the
-// image is complete.
-bool advance(RenderContext &context)
+} // namespace
+
+void write_line(RenderContext &context, const std::uint16_t *words, int count)
 {
     RenderProgress &progress = context.progress;
     const ScreenSetup &screen = context.screen;
     DisplayState &display = context.display;
-    ++progress.column;
-    progress.x = progress.column * screen.dx + screen.left;
-    if (progress.column < progress.traced_columns)
-        return false;
     for (int repeat = 0; repeat < screen.step_y; ++repeat) {
         display.driver->seek(progress.output_offset, 0);
-        display.driver->write(progress.line_buffer, std::min(progress.write_index, progress.line_limit));
+        display.driver->write(words, std::min(count, progress.line_limit));
         progress.output_offset += display.setup.xres;
     }
     progress.x = screen.left;
     progress.column = 0;
     ++progress.line;
     progress.y = progress.line * screen.dy + screen.top;
-    progress.write_index = 0;
+}
+
+namespace {
+
+// Next column; at the end of a traced line the line goes out step y times. True when the
+// image is complete.
+bool advance(RenderContext &context)
+{
+    RenderProgress &progress = context.progress;
+    const ScreenSetup &screen = context.screen;
+    ++progress.column;
+    progress.x = progress.column * screen.dx + screen.left;
+    if (progress.column < progress.traced_columns)
+        return false;
+    write_line(context, progress.buffer.words, progress.buffer.index);
+    progress.buffer.index = 0;
     return progress.line >= progress.traced_lines;
 }
 
@@ -155,7 +167,7 @@ bool step_pixel(RenderContext &context)
 {
     RenderProgress &progress = context.progress;
     sample_position(progress.x, progress.y);
-    output_pixel();
+    output_pixel(progress.buffer);
     return advance(context);
 }
 
@@ -165,8 +177,9 @@ bool step_anti(RenderContext &context)
 {
     RenderProgress &progress = context.progress;
     const ScreenSetup &screen = context.screen;
+    PixelState &pixel = pixel_state();
     if (progress.corner_row) {
-        progress.nearest_distance = progress.nearest_depth = context.options.far_clip;
+        pixel.nearest_distance = pixel.nearest_depth = context.options.far_clip;
         progress.corners[progress.column] = trace_corner(progress.x, progress.y);
         if (++progress.column > progress.traced_columns) {
             progress.corner_row = false;
@@ -177,7 +190,7 @@ bool step_anti(RenderContext &context)
         }
         return false;
     }
-    progress.nearest_distance = progress.nearest_depth = context.options.far_clip;
+    pixel.nearest_distance = pixel.nearest_depth = context.options.far_clip;
     if (progress.column == 0)
         progress.last_corner = trace_corner(progress.x, progress.y + screen.dy);
     const color bottom_right = trace_corner(progress.x + screen.dx, progress.y + screen.dy);
@@ -195,17 +208,10 @@ bool step_anti(RenderContext &context)
     if (progress.column + 1 == progress.traced_columns)
         progress.corners[progress.column + 1] = bottom_right;
     resolve(sum);
-    output_pixel();
+    output_pixel(progress.buffer);
     return advance(context);
 }
 
-// Finishes the display; the render is over.
-short finish(RenderContext &context)
-{
-    context.progress.running = 0;
-    context.display.driver->finish();
-    return 1;
-}
 
 short step(RenderContext &context)
 {
@@ -213,10 +219,30 @@ short step(RenderContext &context)
     const bool done = progress.mode == MODE_PAINTER ? paint_stroke()
                       : progress.mode == MODE_ANTI  ? step_anti(context)
                                                     : step_pixel(context);
-    return done ? finish(context) : 0;
+    return done ? finish_render(context) : 0;
 }
 
 } // namespace
+
+short finish_render(RenderContext &context)
+{
+    context.progress.running = 0;
+    context.display.driver->finish();
+    return 1;
+}
+
+bool reopen_for_resume(RenderContext &context)
+{
+    RenderProgress &progress = context.progress;
+    if (!progress.stopped)
+        return false;
+    progress.running = 2;
+    context.display.driver->open(open_info(context, true));
+    progress.running = 1;
+    progress.stopped = false;
+    return true;
+}
+
 } // namespace fotrel
 
 using fotrel::RenderContext;
@@ -252,14 +278,8 @@ short RiRayExec(int step)
         context.display.driver->finish();
         return 1;
     }
-    if (step == 2) {
-        if (!progress.stopped)
-            return 0;
-        progress.running = 2;
-        context.display.driver->open(fotrel::open_info(context, true));
-        progress.running = 1;
-        progress.stopped = false;
-    }
+    if (step == 2 && !fotrel::reopen_for_resume(context))
+        return 0;
     if (progress.running != 1)
         return 0;
     try {

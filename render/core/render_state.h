@@ -6,6 +6,8 @@
 #include "render/core/primary_ray.h"
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 namespace fotrel {
 
@@ -29,6 +31,13 @@ struct ScreenSetup {
     int step_x = 1, step_y = 1;                     // pixel step, as whole pixels
 };
 
+/// The channel values of one traced line as they are built.
+struct LineBuffer {
+    std::uint16_t *words = nullptr;
+    int capacity = 0;
+    int index = 0;
+};
+
 struct RenderProgress {
     short running = 0;      // 0 idle, finished or stopped; 1 running; 2 while resuming
     bool stopped = false;   // stopped by the user: a resume step may go on
@@ -41,18 +50,18 @@ struct RenderProgress {
     int traced_columns = 0, traced_lines = 0;
     float jitter_x = 0, jitter_y = 0;
     float lens_scale_x = 0, lens_scale_y = 0; // with depth of field: scale of the lens offsets
-    SampleOffsets focus;    // with depth of field: offsets that run on across samples and pixels
     float samples_min = 0, samples_max = 0;
-    std::uint16_t *line_buffer = nullptr;
-    int line_words = 0;     // capacity of the line buffer in words
+    LineBuffer buffer;      // the traced line being built
     int line_limit = 0;     // words of one image line: what is written of the buffer
-    int write_index = 0;
     long output_offset = 0;
-    float nearest_distance = 0, nearest_depth = 0;
     color *corners = nullptr; // anti mode: the top corners of the current line
     color last_corner;        // anti mode: the bottom-left corner of the current pixel
     float wire_scale_x = 0, wire_scale_y = 0, wire_origin_x = 0, wire_origin_y = 0;
     float painter_loop = 1;
+    // Batch rendering: lines traced ahead of the one the display waits for, and the next line
+    // to hand to a worker.
+    std::map<int, std::vector<std::uint16_t>> batch_lines;
+    int batch_next = 0;
     // Painter mode: one bit per image position for the current pass, of 32 passes.
     unsigned char *painted = nullptr;
     long paint_columns = 0, paint_rows = 0, paint_cells = 0;

@@ -18,11 +18,12 @@ void clamp_colour(color &c)
     c.b = std::min(c.b, 1.0f);
 }
 
-void keep_nearest(RenderProgress &progress, short hit)
+void keep_nearest(short hit)
 {
-    if (hit && shading::HitEntry < progress.nearest_distance) {
-        progress.nearest_distance = shading::HitEntry;
-        progress.nearest_depth = shading::HitEntry * shading::I.z;
+    PixelState &pixel = pixel_state();
+    if (hit && shading::HitEntry < pixel.nearest_distance) {
+        pixel.nearest_distance = shading::HitEntry;
+        pixel.nearest_depth = shading::HitEntry * shading::I.z;
     }
 }
 
@@ -56,18 +57,24 @@ bool take_sample(float sx, float sy, SampleOffsets &jitter, float &weight)
     const bool lens = context.options.lens_given;
     jx *= lens ? progress.lens_scale_x : progress.jitter_x;
     jy *= lens ? progress.lens_scale_y : progress.jitter_y;
-    const short kind = primary_ray(sx + progress.half_dx, sy + progress.half_dy, jx, jy, progress.focus);
+    const short kind = primary_ray(sx + progress.half_dx, sy + progress.half_dy, jx, jy, pixel_state().focus);
     const FilterRecord &filter = context.options.filter_record;
     weight = context.options.filter_given && filter.function
                  ? filter.function(jx, jy, progress.jitter_x, progress.jitter_y)
                  : 1.0f;
     if (weight < 5e-5f)
         return false;
-    keep_nearest(progress, trace_from_camera(kind));
+    keep_nearest(trace_from_camera(kind));
     return true;
 }
 
 } // namespace
+
+PixelState &pixel_state()
+{
+    static thread_local PixelState state;
+    return state;
+}
 
 void sample_pixel(float sx, float sy, SampleSum &sum, SampleOffsets &jitter)
 {
@@ -99,8 +106,7 @@ void resolve(const SampleSum &sum)
 
 color sample_position(float sx, float sy)
 {
-    RenderContext &context = render_context();
-    context.progress.nearest_distance = context.progress.nearest_depth = context.options.far_clip;
+    pixel_state().nearest_distance = pixel_state().nearest_depth = render_context().options.far_clip;
     SampleSum sum;
     SampleOffsets jitter;
     sample_pixel(sx, sy, sum, jitter);
@@ -113,7 +119,7 @@ color trace_corner(float sx, float sy)
 {
     SampleOffsets unused;
     const short kind = primary_ray(sx, sy, 0, 0, unused);
-    keep_nearest(render_context().progress, trace_from_camera(kind));
+    keep_nearest(trace_from_camera(kind));
     return shading::Ci;
 }
 

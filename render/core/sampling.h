@@ -7,6 +7,16 @@
 
 namespace fotrel {
 
+/// What the samples of one pixel keep on the thread that traces them: the nearest hit and the
+/// depth-of-field offsets, which run on across samples and pixels.
+struct PixelState {
+    float nearest_distance = 0, nearest_depth = 0;
+    SampleOffsets focus;
+};
+
+/// The calling thread's pixel state.
+PixelState &pixel_state();
+
 /// The weighted sum of a pixel's samples.
 struct SampleSum {
     color ci, oi;
