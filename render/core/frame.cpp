@@ -18,6 +18,7 @@ void RiBegin(const char *name)
     context.options = fotrel::Options{};
     context.screen = fotrel::ScreenSetup{};
     context.progress = fotrel::RenderProgress{};
+    context.accelerations.clear();
     fotrel::reset_display();
     ++context.generation;
     context.global_ray_depth = 0;

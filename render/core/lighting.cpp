@@ -180,8 +180,9 @@ void composite_beyond()
 }
 
 // The shadow ray of a light group over the distance |L|: the light's shader runs again when the
-// point is lit; an occluder's reduce-shadow shader attenuates Cl otherwise.
-void shadow_ray(const SceneGroup &group, t_raylight &light, GraphicsState &attributes)
+// point is lit, and its result (more samples to come or not) replaces the first one in `more`;
+// an occluder's reduce-shadow shader attenuates Cl otherwise.
+void shadow_ray(const SceneGroup &group, t_raylight &light, GraphicsState &attributes, bool &more)
 {
     using namespace shading;
     if (!group.instances || RayDepth >= group.depth)
@@ -194,6 +195,7 @@ void shadow_ray(const SceneGroup &group, t_raylight &light, GraphicsState &attri
     const point saved_p = P;
     const short saved_sample = LightSample;
     const color light_colour = Cl;
+    const point light_vector = L;
     I = normalize(L);
     E = P + near * I;
     ++RayDepth;
@@ -208,8 +210,9 @@ void shadow_ray(const SceneGroup &group, t_raylight &light, GraphicsState &attri
     if (!hit || hit_distance >= distance) {
         P = saved_p;
         LightSample = saved_sample;
-        light.table->lightvector(light.param, P); // L and Cl again: the shadow ray's shading moved them
-        run_light(light);
+        L = light_vector;
+        Cl = light_colour;
+        more = run_light(light) != 0;
         return;
     }
     L = occluder - saved_p;
@@ -265,7 +268,7 @@ short next_contribution(const point &p, const point *axis, float angle)
             stay = run_light(*light) != 0;
             if (all_below(Cl, 5e-5f) && Cl == color())
                 break;
-            shadow_ray(*sub, *light, *attributes);
+            shadow_ray(*sub, *light, *attributes, stay);
             run_shader(attributes->exterior);
             result = ILLUMINANCE_LIGHT;
             break;

@@ -7,6 +7,7 @@
 #include "fotrel/graphics_state.h"
 #include "fotrel/types.h"
 #include "platform/block_list.h"
+#include "render/core/group_accel.h"
 #include "render/core/options.h"
 #include "render/core/render_state.h"
 #include "render/core/scene.h"
@@ -57,6 +58,8 @@ struct RenderContext {
     DisplayState display;
     ScreenSetup screen;
     RenderProgress progress;
+    // The hierarchies of the groups' instances, by the first instance of the group's list.
+    std::unordered_map<const SceneInstance *, GroupAccel> accelerations;
     unsigned generation = 0;          // changes with every RiBegin and RiWorldEnd: per-thread
                                       // tracing state of an older scene is dropped
 };

@@ -8,6 +8,7 @@
 #include "platform/abort_point.h"
 #include "render/core/allocator.h"
 #include "render/core/errors.h"
+#include "render/core/group_accel.h"
 #include "render/core/pixel_output.h"
 #include "render/core/paint_pass.h"
 #include "render/core/primary_ray.h"
@@ -66,6 +67,7 @@ bool prepare(RenderContext &context)
     context.inside_world = false;
     if (!context.display.driver || !setup_screen())
         return false;
+    build_acceleration();
     progress.half_dx = 0.5f * screen.dx;
     progress.half_dy = 0.5f * screen.dy;
     progress.jitter_x = screen.dx * (o.filter_given ? o.filter_record.xwidth : 1);

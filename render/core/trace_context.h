@@ -67,6 +67,7 @@ struct TraceContext {
     GraphicsState *outer_medium = nullptr;      // the object the ray started inside, if any
     SceneInstance *hit_instance = nullptr;
     std::vector<SceneNode *> spine;             // reused by the CSG walk
+    std::vector<int> along_ray;                 // instances a ray's path meets, by list order
     // The lighting iterator's position in each object's group chain, kept per thread, and the
     // scene they belong to.
     std::unordered_map<const SceneGroup *, SceneGroup *> cursors;

@@ -2,6 +2,7 @@
 // hit's shading in a fixed order of shader calls, or the background.
 #include "fotrel/primitive.h"
 #include "fotrel/shading.h"
+#include "render/core/group_accel.h"
 #include "render/core/render_context.h"
 #include "render/core/texture_coordinates.h"
 #include "render/core/trace_context.h"
@@ -123,13 +124,23 @@ SceneInstance *nearest_hit(SceneGroup *group, short kind)
     context.outer_medium = nullptr;
     context.hit_instance = nullptr;
     const int limit = shading::RayDepth + 1 > render_context().global_ray_depth ? 8 : 2;
-    for (SceneInstance *instance = group->instances; instance; instance = instance->next) {
+    auto visit = [&](SceneInstance *instance) {
         if (instance->depth + 1 < shading::RayDepth)
-            continue;
+            return;
         shading::HitEntry = options.far_clip;
         const t_csg *list = intersect_object(instance->object, kind);
         add_candidates(context, list, instance, options.near_clip);
         limit_exits(context, limit);
+    };
+    // Through the hierarchy, the instances the ray can meet are visited in list order, exactly
+    // as the plain walk would visit them.
+    if (const GroupAccel *accel = acceleration(group->instances)) {
+        instances_along_ray(*accel, shading::E, shading::I, context.along_ray);
+        for (int order : context.along_ray)
+            visit(accel->ordered[static_cast<std::size_t>(order)]);
+    } else {
+        for (SceneInstance *instance = group->instances; instance; instance = instance->next)
+            visit(instance);
     }
     if (context.candidate_count == 0 || context.candidates[0].event->distance >= options.far_clip)
         return nullptr;

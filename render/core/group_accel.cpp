@@ -1,0 +1,196 @@
+#include "render/core/group_accel.h"
+
+#include "render/core/render_context.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+namespace fotrel {
+namespace {
+
+void grow(BoundingBox &box, const BoundingBox &other)
+{
+    box.min = {std::min(box.min.x, other.min.x), std::min(box.min.y, other.min.y), std::min(box.min.z, other.min.z)};
+    box.max = {std::max(box.max.x, other.max.x), std::max(box.max.y, other.max.y), std::max(box.max.z, other.max.z)};
+}
+
+BoundingBox empty_box()
+{
+    const float big = std::numeric_limits<float>::max();
+    return {{big, big, big}, {-big, -big, -big}};
+}
+
+// A margin for the rounding of the hits computed against the box.
+void pad(BoundingBox &box)
+{
+    const float largest = std::max({std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.min.z),
+                                    std::fabs(box.max.x), std::fabs(box.max.y), std::fabs(box.max.z)});
+    const float margin = 1e-5f * (1 + largest);
+    box.min -= point(margin, margin, margin);
+    box.max += point(margin, margin, margin);
+}
+
+float centre(const BoundingBox &box, int axis)
+{
+    return axis == 0 ? box.min.x + box.max.x : axis == 1 ? box.min.y + box.max.y : box.min.z + box.max.z;
+}
+
+// Splits entries [first, first + count) at the middle of their longest axis.
+int build_node(GroupAccel &accel, int first, int count)
+{
+    const int index = static_cast<int>(accel.nodes.size());
+    accel.nodes.emplace_back();
+    BoundingBox box = empty_box();
+    for (int i = first; i < first + count; ++i)
+        grow(box, accel.entries[i].box);
+    accel.nodes[index].box = box;
+    if (count <= 4) {
+        accel.nodes[index].first = first;
+        accel.nodes[index].count = count;
+        return index;
+    }
+    const point extent = box.max - box.min;
+    const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
+    auto begin = accel.entries.begin() + first;
+    std::nth_element(begin, begin + count / 2, begin + count, [axis](const auto &a, const auto &b) {
+        return centre(a.box, axis) < centre(b.box, axis);
+    });
+    build_node(accel, first, count / 2);
+    const int right = build_node(accel, first + count / 2, count - count / 2);
+    accel.nodes[index].right = right;
+    return index;
+}
+
+GroupAccel build_group(SceneInstance *first)
+{
+    GroupAccel accel;
+    for (SceneInstance *instance = first; instance; instance = instance->next)
+        accel.ordered.push_back(instance);
+    for (int order = 0; order < static_cast<int>(accel.ordered.size()); ++order) {
+        BoundingBox box;
+        if (object_bounds(accel.ordered[order]->object, box)) {
+            pad(box);
+            accel.entries.push_back({box, order});
+        } else {
+            accel.unbounded.push_back(order);
+        }
+    }
+    if (!accel.entries.empty())
+        build_node(accel, 0, static_cast<int>(accel.entries.size()));
+    return accel;
+}
+
+// Whether the ray E + t I meets the box for some t >= 0.
+bool meets(const BoundingBox &box, const point &E, const point &I)
+{
+    const float origin[3] = {E.x, E.y, E.z}, direction[3] = {I.x, I.y, I.z};
+    const float low[3] = {box.min.x, box.min.y, box.min.z}, high[3] = {box.max.x, box.max.y, box.max.z};
+    double near = 0, far = std::numeric_limits<double>::infinity();
+    for (int axis = 0; axis < 3; ++axis) {
+        if (direction[axis] == 0) {
+            if (origin[axis] < low[axis] || origin[axis] > high[axis])
+                return false;
+            continue;
+        }
+        const double inverse = 1.0 / direction[axis];
+        double t1 = (low[axis] - origin[axis]) * inverse, t2 = (high[axis] - origin[axis]) * inverse;
+        if (t1 > t2)
+            std::swap(t1, t2);
+        near = std::max(near, t1);
+        far = std::min(far, t2);
+        if (near > far)
+            return false;
+    }
+    return true;
+}
+
+std::unordered_map<const SceneInstance *, GroupAccel> &table()
+{
+    return render_context().accelerations;
+}
+
+} // namespace
+
+bool object_bounds(const SceneNode *node, BoundingBox &box)
+{
+    box = empty_box();
+    std::vector<const SceneNode *> pending{node};
+    while (!pending.empty()) {
+        const SceneNode *current = pending.back();
+        pending.pop_back();
+        if (!current)
+            continue;
+        if (current->type == NODE_PRIMITIVE) {
+            BoundingBox leaf;
+            if (!current->descriptor->bounds || !current->descriptor->bounds(current->instance, leaf))
+                return false;
+            grow(box, leaf);
+            continue;
+        }
+        pending.push_back(current->left);
+        pending.push_back(current->right);
+    }
+    return box.min.x <= box.max.x; // an empty solid has nothing to hit, but no box either
+}
+
+void build_acceleration()
+{
+    RenderContext &context = render_context();
+    table().clear();
+    std::vector<const SceneGroup *> groups{&context.scene.scene_group};
+    std::unordered_set<const SceneGroup *> seen{&context.scene.scene_group};
+    for (const SceneGroup *group = context.scene.free_groups; group; group = group->next)
+        if (seen.insert(group).second)
+            groups.push_back(group);
+    while (!groups.empty()) {
+        const SceneGroup *group = groups.back();
+        groups.pop_back();
+        std::size_t count = 0;
+        for (const SceneInstance *instance = group->instances; instance; instance = instance->next) {
+            ++count;
+            // The objects of this group have their own groups of lights and mirrors.
+            if (const SceneGroup *block = instance->object->group)
+                for (const SceneGroup *sub = block->chain; sub; sub = sub->next)
+                    if (seen.insert(sub).second)
+                        groups.push_back(sub);
+        }
+        if (count >= AccelMinimum && !table().contains(group->instances))
+            table().emplace(group->instances, build_group(group->instances));
+    }
+}
+
+const GroupAccel *acceleration(const SceneInstance *first)
+{
+    auto found = table().find(first);
+    return found == table().end() ? nullptr : &found->second;
+}
+
+void instances_along_ray(const GroupAccel &accel, const point &E, const point &I, std::vector<int> &orders)
+{
+    orders.assign(accel.unbounded.begin(), accel.unbounded.end());
+    if (!accel.nodes.empty()) {
+        int stack[64];
+        int depth = 0;
+        stack[depth++] = 0;
+        while (depth > 0) {
+            const GroupAccel::Node &node = accel.nodes[stack[--depth]];
+            if (!meets(node.box, E, I))
+                continue;
+            if (node.count > 0) {
+                for (int i = node.first; i < node.first + node.count; ++i)
+                    if (meets(accel.entries[i].box, E, I))
+                        orders.push_back(accel.entries[i].order);
+                continue;
+            }
+            if (depth + 2 > 64)
+                continue; // the hierarchy is balanced: 64 levels hold any group
+            stack[depth++] = node.right;
+            stack[depth++] = static_cast<int>(&node - accel.nodes.data()) + 1;
+        }
+    }
+    std::sort(orders.begin(), orders.end());
+}
+
+} // namespace fotrel
