@@ -5,6 +5,7 @@
 #include "render/core/errors.h"
 #include "render/core/render_context.h"
 #include "render/core/trace_context.h"
+#include "render/core/group_accel.h"
 #include "render/core/hit_test.h"
 
 namespace fotrel {
@@ -81,8 +82,25 @@ t_csg *intersect_node(SceneNode *node, short kind)
 
 // A solid's left operands form a chain (an n-ary solid is a left-leaning tree), so the walk goes
 // down the left spine in a loop and recurses only into right operands.
+// A long chain of one operation: only the operands whose boxes the ray meets, merged in chain
+// order.
+t_csg *intersect_chain(const ChainAccel &chain, short kind)
+{
+    TraceContext &context = trace_context();
+    std::vector<int> orders;
+    orders.swap(context.chain_orders); // keep the buffer; nested chains take their own
+    instances_along_ray(chain.boxes, shading::E, shading::I, orders);
+    t_csg *result = nullptr;
+    for (int order : orders)
+        result = merge(chain.type, result, intersect_node(chain.operands[static_cast<std::size_t>(order)], kind));
+    orders.swap(context.chain_orders);
+    return result;
+}
+
 t_csg *intersect_solid(SceneNode *node, short kind)
 {
+    if (const ChainAccel *chain = chain_acceleration(node))
+        return intersect_chain(*chain, kind);
     std::vector<SceneNode *> &spine = trace_context().spine;
     const std::size_t base = spine.size();
     SceneNode *bottom = node;

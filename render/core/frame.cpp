@@ -19,6 +19,7 @@ void RiBegin(const char *name)
     context.screen = fotrel::ScreenSetup{};
     context.progress = fotrel::RenderProgress{};
     context.accelerations.clear();
+    context.chains.clear();
     fotrel::reset_display();
     ++context.generation;
     context.global_ray_depth = 0;

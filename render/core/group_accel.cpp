@@ -63,14 +63,12 @@ int build_node(GroupAccel &accel, int first, int count)
     return index;
 }
 
-GroupAccel build_group(SceneInstance *first)
+// The hierarchy over the boxes of `nodes`, entries keyed by their position.
+void build_boxes(GroupAccel &accel, const std::vector<const SceneNode *> &nodes)
 {
-    GroupAccel accel;
-    for (SceneInstance *instance = first; instance; instance = instance->next)
-        accel.ordered.push_back(instance);
-    for (int order = 0; order < static_cast<int>(accel.ordered.size()); ++order) {
+    for (int order = 0; order < static_cast<int>(nodes.size()); ++order) {
         BoundingBox box;
-        if (object_bounds(accel.ordered[order]->object, box)) {
+        if (object_bounds(nodes[static_cast<std::size_t>(order)], box)) {
             pad(box);
             accel.entries.push_back({box, order});
         } else {
@@ -79,7 +77,64 @@ GroupAccel build_group(SceneInstance *first)
     }
     if (!accel.entries.empty())
         build_node(accel, 0, static_cast<int>(accel.entries.size()));
+}
+
+GroupAccel build_group(SceneInstance *first)
+{
+    GroupAccel accel;
+    std::vector<const SceneNode *> objects;
+    for (SceneInstance *instance = first; instance; instance = instance->next) {
+        accel.ordered.push_back(instance);
+        objects.push_back(instance->object);
+    }
+    build_boxes(accel, objects);
     return accel;
+}
+
+// The operands of the chain of one operation that `solid` heads, deepest first; empty unless
+// every node of the chain has that operation.
+std::vector<SceneNode *> chain_operands(SceneNode *solid)
+{
+    const short type = static_cast<short>(solid->type & ~NODE_OPENED);
+    std::vector<SceneNode *> rights;
+    SceneNode *node = solid;
+    for (; node->type != NODE_PRIMITIVE && (node->type & ~NODE_OPENED) == type; node = node->left) {
+        if (node->type & NODE_OPENED && node != solid)
+            break; // a solid of its own inside the chain ends it
+        if (!node->left)
+            return {};
+        if (node->right)
+            rights.push_back(node->right);
+    }
+    std::vector<SceneNode *> operands{node};
+    operands.insert(operands.end(), rights.rbegin(), rights.rend());
+    return operands;
+}
+
+// Chains of the solids of one object, found below `object`.
+void build_chains(SceneNode *object)
+{
+    std::vector<SceneNode *> pending{object};
+    while (!pending.empty()) {
+        SceneNode *node = pending.back();
+        pending.pop_back();
+        if (!node || node->type == NODE_PRIMITIVE)
+            continue;
+        const short type = static_cast<short>(node->type & ~NODE_OPENED);
+        if ((type == NODE_UNION || type == NODE_PRIMITIVE_SOLID) && !render_context().chains.contains(node)) {
+            std::vector<SceneNode *> operands = chain_operands(node);
+            if (operands.size() >= ChainMinimum) {
+                ChainAccel chain{type, operands, {}};
+                build_boxes(chain.boxes, {operands.begin(), operands.end()});
+                render_context().chains.emplace(node, std::move(chain));
+                for (SceneNode *operand : operands)
+                    pending.push_back(operand);
+                continue;
+            }
+        }
+        pending.push_back(node->left);
+        pending.push_back(node->right);
+    }
 }
 
 // Whether the ray E + t I meets the box for some t >= 0.
@@ -139,6 +194,7 @@ void build_acceleration()
 {
     RenderContext &context = render_context();
     table().clear();
+    context.chains.clear();
     std::vector<const SceneGroup *> groups{&context.scene.scene_group};
     std::unordered_set<const SceneGroup *> seen{&context.scene.scene_group};
     for (const SceneGroup *group = context.scene.free_groups; group; group = group->next)
@@ -150,6 +206,7 @@ void build_acceleration()
         std::size_t count = 0;
         for (const SceneInstance *instance = group->instances; instance; instance = instance->next) {
             ++count;
+            build_chains(instance->object);
             // The objects of this group have their own groups of lights and mirrors.
             if (const SceneGroup *block = instance->object->group)
                 for (const SceneGroup *sub = block->chain; sub; sub = sub->next)
@@ -165,6 +222,15 @@ const GroupAccel *acceleration(const SceneInstance *first)
 {
     auto found = table().find(first);
     return found == table().end() ? nullptr : &found->second;
+}
+
+const ChainAccel *chain_acceleration(const SceneNode *solid)
+{
+    const auto &chains = render_context().chains;
+    if (chains.empty())
+        return nullptr;
+    auto found = chains.find(solid);
+    return found == chains.end() ? nullptr : &found->second;
 }
 
 void instances_along_ray(const GroupAccel &accel, const point &E, const point &I, std::vector<int> &orders)

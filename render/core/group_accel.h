@@ -28,6 +28,21 @@ struct GroupAccel {
     std::vector<Node> nodes;
 };
 
+/// A long chain of one union or primitive solid (an n-ary solid) with its operands in a
+/// hierarchy of their boxes. Regrouping these operations does not change their result, so the
+/// operands the ray can meet are merged in chain order and the rest are skipped.
+struct ChainAccel {
+    short type;                        // NODE_UNION or NODE_PRIMITIVE_SOLID
+    std::vector<SceneNode *> operands; // in chain order: the deepest left operand first
+    GroupAccel boxes;                  // the operands' boxes; `ordered` is not used
+};
+
+/// Chains with fewer operands are walked plainly.
+inline constexpr std::size_t ChainMinimum = 16;
+
+/// The chain hierarchy of a solid, or null.
+const ChainAccel *chain_acceleration(const SceneNode *solid);
+
 /// Groups with fewer instances are walked plainly.
 inline constexpr std::size_t AccelMinimum = 8;
 
@@ -37,8 +52,8 @@ void build_acceleration();
 /// The hierarchy of the group whose instance list starts at `first`, or null.
 const GroupAccel *acceleration(const SceneInstance *first);
 
-/// The list orders of the instances whose boxes the ray E + t I (t >= 0) meets, and of the
-/// unbounded ones, ascending.
+/// The list orders of the instances (or chain operands) whose boxes the ray E + t I (t >= 0)
+/// meets, and of the unbounded ones, ascending.
 void instances_along_ray(const GroupAccel &accel, const point &E, const point &I, std::vector<int> &orders);
 
 /// A camera-space box around everything the object's tree can report; false when it has none.

@@ -60,6 +60,7 @@ struct RenderContext {
     RenderProgress progress;
     // The hierarchies of the groups' instances, by the first instance of the group's list.
     std::unordered_map<const SceneInstance *, GroupAccel> accelerations;
+    std::unordered_map<const SceneNode *, ChainAccel> chains; // long unions, by their solid
     unsigned generation = 0;          // changes with every RiBegin and RiWorldEnd: per-thread
                                       // tracing state of an older scene is dropped
 };

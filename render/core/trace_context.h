@@ -68,6 +68,7 @@ struct TraceContext {
     SceneInstance *hit_instance = nullptr;
     std::vector<SceneNode *> spine;             // reused by the CSG walk
     std::vector<int> along_ray;                 // instances a ray's path meets, by list order
+    std::vector<int> chain_orders;              // operands of a long solid a ray's path meets
     // The lighting iterator's position in each object's group chain, kept per thread, and the
     // scene they belong to.
     std::unordered_map<const SceneGroup *, SceneGroup *> cursors;

@@ -8,6 +8,8 @@
 #include "support/recording_display.h"
 #include "support/render_fixture.h"
 
+#include <set>
+
 namespace {
 
 using AccelTest = testing_support::RenderTest;
@@ -59,7 +61,57 @@ std::vector<int> render(bool accelerated)
 TEST_F(AccelTest, HierarchyAndPlainWalkGiveTheSameImage)
 {
     const std::vector<int> plain = render(false);
+    EXPECT_GT(std::set<int>(plain.begin(), plain.end()).size(), 40u);
     EXPECT_EQ(render(true), plain);
+}
+
+// One object: a long union of spheres with a nested difference among its operands, and a long
+// primitive solid.
+std::vector<int> render_chains(bool accelerated)
+{
+    RiBegin(nullptr);
+    testing_support::RecordingDisplay &display = testing_support::record_display(64, 48);
+    RiPixelStep(1, 1);
+    RiWorldBegin();
+    RiSurface(&ByNormal, RI_NULL);
+    SceneNode *beads = RiSolidBegin("union");
+    for (int i = 0; i < 40; ++i) {
+        const point centre{-3 + 0.15f * i, 0.8f * std::sin(i * 0.5f), 6 + 0.5f * std::cos(i * 0.3f)};
+        const float radius = 0.35f;
+        RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL);
+        if (i == 20) {
+            RiSolidBegin("difference");
+            const point a{0, -1.5f, 5}, b{0.3f, -1.3f, 4.6f};
+            RiPrimitive("sphere", "Sc", &a, RI_NULL);
+            RiPrimitive("sphere", "Sc", &b, RI_NULL);
+            RiSolidEnd();
+        }
+    }
+    RiSolidEnd();
+    RiSolidInstance(beads);
+    SceneNode *shells = RiSolidBegin("primitive");
+    for (int i = 0; i < 20; ++i) {
+        const point centre{-2 + 0.2f * i, 1.6f, 7};
+        const float radius = 0.3f;
+        RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL);
+    }
+    RiSolidEnd();
+    RiSolidInstance(shells);
+    RiWorldEnd();
+    EXPECT_EQ(fotrel::render_context().chains.size(), 2u);
+    if (!accelerated)
+        fotrel::render_context().chains.clear();
+    fotrel::random_generator() = fotrel::Random{};
+    while (RiRayExec(1) == 0) {
+    }
+    return display.values;
+}
+
+TEST_F(AccelTest, LongSolidsGiveTheSameImageThroughTheirHierarchy)
+{
+    const std::vector<int> plain = render_chains(false);
+    EXPECT_GT(std::set<int>(plain.begin(), plain.end()).size(), 40u); // a picture, not a blank
+    EXPECT_EQ(render_chains(true), plain);
 }
 
 TEST_F(AccelTest, ObjectBoundsCoverTheirLeaves)
