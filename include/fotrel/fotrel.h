@@ -9,6 +9,7 @@
 #include "fotrel/params.h"
 #include "fotrel/platform.h"
 #include "fotrel/primitive.h"
+#include "fotrel/reflectance.h"
 #include "fotrel/render.h"
 #include "fotrel/scene.h"
 #include "fotrel/shader.h"

@@ -7,6 +7,7 @@
 #include "render/core/render_context.h"
 #include "render/core/transform.h"
 #include "render/display/display_state.h"
+#include "render/shading/default_shaders.h"
 #include "fotrel/shading.h"
 
 void RiBegin(const char *name)
@@ -32,8 +33,7 @@ void RiBegin(const char *name)
     fotrel::reset_scene(&context.default_attributes);
     context.shaders = fotrel::ShaderState{};
     shading::reset_context();
-    // The default surface (matte), the four attenuations (hall) and the shading function
-    // (blinn) are bound here once those shaders exist.
+    fotrel::bind_default_shaders();
 
     RiErrorHandler(RiErrorAbort);
 }

@@ -202,12 +202,10 @@ void shadow_ray(const SceneGroup &group, t_raylight &light, GraphicsState &attri
     GraphicsState *saved_attributes = context.group_attributes;
     context.group_attributes = &attributes;
     const short hit = trace(const_cast<SceneGroup *>(&group), RAY_GENERAL);
-    const float hit_distance = HitEntry;
-    const point occluder = P;
     context.group_attributes = saved_attributes;
     --RayDepth;
-    shading_stack().pop();
-    if (!hit || hit_distance >= distance) {
+    if (!hit || HitEntry >= distance) {
+        shading_stack().pop();
         P = saved_p;
         LightSample = saved_sample;
         L = light_vector;
@@ -215,9 +213,16 @@ void shadow_ray(const SceneGroup &group, t_raylight &light, GraphicsState &attri
         more = run_light(light) != 0;
         return;
     }
-    L = occluder - saved_p;
+    // In shadow: the attenuation sees what the shadow ray found (the occluder's Ci and Oi)
+    // before the surface's own state comes back.
+    L = P - saved_p;
     Cl = light_colour;
     run_shader(attributes.reduce_shadow);
+    const color attenuated = Cl;
+    const point towards = L;
+    shading_stack().pop();
+    Cl = attenuated;
+    L = towards;
 }
 
 short next_contribution(const point &p, const point *axis, float angle)

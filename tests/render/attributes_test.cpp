@@ -1,6 +1,7 @@
 #include "render/core/attributes.h"
 #include "render/core/render_context.h"
 #include "render/core/transform.h"
+#include "fotrel/reflectance.h"
 #include "support/render_fixture.h"
 
 namespace {
@@ -28,6 +29,11 @@ TEST_F(AttributesTest, BeginInstallsTheDefaults)
     EXPECT_EQ(g.s_wrap, WRAP_PERIODIC);
     EXPECT_EQ(g.t_wrap, WRAP_PERIODIC);
     EXPECT_EQ(g.textures, nullptr);
+    EXPECT_EQ(g.shading, blinn);
+    ASSERT_NE(g.surface, nullptr); // matte, and hall for the four attenuations
+    EXPECT_NE(g.reduce_shadow, nullptr);
+    EXPECT_EQ(g.reduce_shadow->table, g.reduce_reflect->table);
+    EXPECT_EQ(g.reduce_refract->table, g.reduce_diffuse->table);
     const float hermite[4][4] = {{2, 1, -2, 1}, {-3, -2, 3, -1}, {0, 1, 0, 0}, {1, 0, 0, 0}};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
@@ -65,7 +71,7 @@ TEST_F(AttributesTest, SettersChangeOnlyTheCurrentRecord)
     EXPECT_EQ(inner->isotropic[1], 0.8f);
     EXPECT_EQ(inner->shading, reflectance);
     EXPECT_EQ(outer->surface_color, color(1, 1, 1));
-    EXPECT_EQ(outer->shading, nullptr);
+    EXPECT_EQ(outer->shading, blinn);
 }
 
 TEST_F(AttributesTest, EndRestoresColourAndTransformation)

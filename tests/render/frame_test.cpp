@@ -110,14 +110,15 @@ TEST_F(FrameTest, AllocationFailureIsReportedWithTheSize)
 
 TEST_F(FrameTest, AllocatedBlocksAreZeroAndAllGoAtTheNextBegin)
 {
+    const std::size_t fresh = fotrel::render_context().blocks.bytes_in_use(); // the default shaders
     auto *block = static_cast<unsigned char *>(fotrel::ri_alloc(64));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(std::memcmp(block, std::string(64, '\0').data(), 64), 0);
     for (int i = 0; i < 10; ++i)
         RiAttributeBegin();
-    EXPECT_GT(fotrel::render_context().blocks.bytes_in_use(), 64u);
+    EXPECT_GT(fotrel::render_context().blocks.bytes_in_use(), fresh + 64);
     RiBegin(nullptr);
-    EXPECT_EQ(fotrel::render_context().blocks.bytes_in_use(), 0u);
+    EXPECT_EQ(fotrel::render_context().blocks.bytes_in_use(), fresh);
     EXPECT_EQ(RiAttributeBegin()->link, &fotrel::render_context().default_attributes);
 }
 

@@ -1,13 +1,48 @@
 // The built-in volume, attenuation and imager shaders, in search order.
 #include "render/shading/shader_tables.h"
+#include "render/shading/volume/volume_shaders.h"
 
 namespace fotrel {
 
-const ShaderEntry AtmosphereShaders[] = {TableEnd};
-const ShaderEntry InteriorShaders[] = {TableEnd};
-const ShaderEntry ExteriorShaders[] = {TableEnd};
-const ShaderEntry ReduceShadowShaders[] = {TableEnd};
-const ShaderEntry ReduceShaders[] = {TableEnd};
-const ShaderEntry ImagerShaders[] = {TableEnd};
+const ShaderEntry AtmosphereShaders[] = {
+    {"depthcue", depthcue_shader},
+    {"fog", fog_shader},
+    {"depthfield", depthfield_shader},
+    TableEnd,
+};
+
+const ShaderEntry InteriorShaders[] = {
+    {"depthcue", depthcue_shader},
+    {"fog", fog_shader},
+    TableEnd,
+};
+
+const ShaderEntry ExteriorShaders[] = {
+    {"depthcue", depthcue_shader},
+    {"fog", fog_shader},
+    TableEnd,
+};
+
+const ShaderEntry ReduceShadowShaders[] = {
+    {"hall", hall_shader},
+    {"square", square_shader},
+    {"linear", linear_shader},
+    {"physics", physics_shader},
+    {"screen", shadow_screen_shader},
+    TableEnd,
+};
+
+const ShaderEntry ReduceShaders[] = {
+    {"hall", hall_shader},
+    {"square", square_shader},
+    {"linear", linear_shader},
+    {"physics", physics_shader},
+    TableEnd,
+};
+
+const ShaderEntry ImagerShaders[] = {
+    {"hsv", hsv_shader},
+    TableEnd,
+};
 
 } // namespace fotrel

@@ -62,6 +62,14 @@ short block_light(void *)
 }
 constexpr t_rayshadertbl Blocker{0, nullptr, block_light, nullptr};
 
+// An attenuation that passes on what the ray saw unchanged.
+short pass_on(void *)
+{
+    shading::Cl = shading::Ci;
+    return 0;
+}
+constexpr t_rayshadertbl PassOn{0, nullptr, pass_on, nullptr};
+
 SceneNode *ball(point centre, float radius = 1)
 {
     return RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL);
@@ -90,6 +98,7 @@ protected:
         RiRayNest(4);
         RiSurface(&Gather, RI_NULL);
         RiReduceShadow(&Blocker, RI_NULL);
+        RiReduceReflect(&PassOn, RI_NULL);
         const point above{0, 10, 5};
         lamp = RiLightSource(&Lamp, "from", &above, RI_NULL);
         target = ball({0, 0, 5});

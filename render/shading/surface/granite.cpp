@@ -1,0 +1,55 @@
+// granite: a random grain at every point over an ambient level and the diffuse light.
+#include "fotrel/reflectance.h"
+#include "fotrel/shading.h"
+#include "fotrel/sl_math.h"
+#include "render/geometry/param_reader.h"
+#include "render/shading/surface/surface_shaders.h"
+
+#include <cmath>
+#include <new>
+
+namespace fotrel {
+namespace {
+
+struct GraniteParams {
+    float Kd = 0.8f;
+    float ka = 0.2f;
+};
+
+void granite_setparam(void *block, ParamList &params)
+{
+    auto &p = *new (block) GraniteParams;
+    read_params(params, "みかげ石のパラメータに誤りがある", [&](const char *name, const void *value) {
+        if (param_is(name, "Kd"))
+            p.Kd = read_float(value);
+        else if (param_is(name, "ka"))
+            p.ka = read_float(value);
+    });
+}
+
+short granite_shade(void *block)
+{
+    using namespace shading;
+    const auto &p = *static_cast<const GraniteParams *>(block);
+    // Six octaves of fresh random values, each half as strong as the one before.
+    float sum = 0, f = 1;
+    for (int octave = 0; octave < 6; ++octave) {
+        sum += std::fabs(0.5f - noise(f)) * f;
+        f *= 0.5f;
+    }
+    // The diffuse light depends on the opacity: set it first.
+    Oi = Os;
+    point n = N;
+    const color d = diffuse(n);
+    const color level{p.ka + p.Kd * d.r, p.ka + p.Kd * d.g, p.ka + p.Kd * d.b};
+    Ci = sum * Cs * level;
+    return 0;
+}
+
+constexpr t_rayshadertbl Granite{sizeof(GraniteParams), granite_setparam, granite_shade, nullptr};
+
+} // namespace
+
+const t_rayshadertbl *granite_shader() { return &Granite; }
+
+} // namespace fotrel

@@ -1,0 +1,67 @@
+// wood: rings about the shader-space x axis, roughened by noise, between a light and a dark
+// wood colour, under a plastic finish whose highlight is stronger on the dark rings.
+#include "fotrel/shading.h"
+#include "fotrel/sl_math.h"
+#include "fotrel/transform.h"
+#include "render/geometry/param_reader.h"
+#include "render/shading/surface/surface_shaders.h"
+
+#include <cmath>
+#include <new>
+
+namespace fotrel {
+namespace {
+
+struct WoodParams {
+    float Ks = 0.6f;
+    float Kd = 0.4f;
+    float ka = 0.2f;
+    float roughness = 0.1f;
+    float ringscale = 10;
+    color lightwood{0.9f, 0.4f, 0.1f};
+    color darkwood{0.05f, 0.01f, 0.005f};
+};
+
+void wood_setparam(void *block, ParamList &params)
+{
+    auto &p = *new (block) WoodParams;
+    read_params(params, "woodのパラメータに誤りがある", [&](const char *name, const void *value) {
+        if (param_is(name, "Ks"))
+            p.Ks = read_float(value);
+        else if (param_is(name, "Kd"))
+            p.Kd = read_float(value);
+        else if (param_is(name, "ka"))
+            p.ka = read_float(value);
+        else if (param_is(name, "roughness"))
+            p.roughness = read_float(value);
+        else if (param_is(name, "ringscale"))
+            p.ringscale = read_float(value);
+        else if (param_is(name, "lightwood"))
+            p.lightwood = read_color(value);
+        else if (param_is(name, "darkwood"))
+            p.darkwood = read_color(value);
+    });
+}
+
+short wood_shade(void *block)
+{
+    using namespace shading;
+    const auto &p = *static_cast<const WoodParams *>(block);
+    const point q = transform("shader", P);
+    float r = float(p.ringscale * std::sqrt(double(q.y) * q.y + double(q.z) * q.z));
+    r += std::fabs(noise(r));
+    r = std::fmod(r, 1.0f);
+    const float ring = smoothstep(0, 0.8f, r, 1, 0) - smoothstep(0.83f, 1, r, 1, 0);
+    Cs = Cs * mix(p.lightwood, p.darkwood, ring);
+    const float grey = 0.3f * ring + 0.7f;
+    shade_plastic(p.Ks, p.Kd, p.ka, p.roughness, {grey, grey, grey});
+    return 0;
+}
+
+constexpr t_rayshadertbl Wood{sizeof(WoodParams), wood_setparam, wood_shade, nullptr};
+
+} // namespace
+
+const t_rayshadertbl *wood_shader() { return &Wood; }
+
+} // namespace fotrel

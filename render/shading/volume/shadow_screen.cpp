@@ -1,0 +1,51 @@
+// The shadow screen: an occluder that is a grid of bars over the texture coordinates. Light
+// passes the holes whole and takes the surface colour where it meets a bar.
+#include "fotrel/shading.h"
+#include "render/geometry/param_reader.h"
+#include "render/shading/volume/volume_shaders.h"
+
+#include <cmath>
+#include <new>
+
+namespace fotrel {
+namespace {
+
+struct ScreenParams {
+    float frequency = 20; // bars per unit of s and t
+    float density = 0.25f; // width of a bar, as a fraction of its cell
+};
+
+void screen_setparam(void *block, ParamList &params)
+{
+    auto &p = *new (block) ScreenParams;
+    read_params(params, "スクリーンのパラメータに誤りがある", [&](const char *name, const void *value) {
+        if (param_is(name, "frequency"))
+            p.frequency = read_float(value);
+        else if (param_is(name, "density"))
+            p.density = read_float(value);
+    });
+}
+
+short screen_shade(void *block)
+{
+    using namespace shading;
+    const auto &p = *static_cast<const ScreenParams *>(block);
+    const float fs = std::fmod(p.frequency * s, 1.0f);
+    const float ft = std::fmod(p.frequency * t, 1.0f);
+    if (fs >= p.density && ft >= p.density) {
+        Oi = {0, 0, 0};
+        Cl = {1, 1, 1};
+    } else {
+        Oi = {1, 1, 1};
+        Cl = Cs;
+    }
+    return 0;
+}
+
+constexpr t_rayshadertbl Screen{sizeof(ScreenParams), screen_setparam, screen_shade, nullptr};
+
+} // namespace
+
+const t_rayshadertbl *shadow_screen_shader() { return &Screen; }
+
+} // namespace fotrel
