@@ -16,5 +16,6 @@
 #include "fotrel/shaders.h"
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
+#include "fotrel/texture.h"
 #include "fotrel/transform.h"
 #include "fotrel/types.h"

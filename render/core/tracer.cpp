@@ -199,6 +199,7 @@ short trace(SceneGroup *group, short kind)
         result = 1;
     } else {
         P = E + FarDistance * I;
+        HitEntry = render_context().options.far_clip; // the volume lights see the whole ray
         Ci = travel ? travel->backcolor : color();
         shade_background(travel);
         N = {0, 0, -1};

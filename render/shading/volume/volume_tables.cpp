@@ -1,5 +1,6 @@
 // The built-in volume, attenuation and imager shaders, in search order.
 #include "render/shading/shader_tables.h"
+#include "render/shading/light/light_kinds.h"
 #include "render/shading/volume/volume_shaders.h"
 
 namespace fotrel {
@@ -8,6 +9,7 @@ const ShaderEntry AtmosphereShaders[] = {
     {"depthcue", depthcue_shader},
     {"fog", fog_shader},
     {"depthfield", depthfield_shader},
+    {"spotbeam", spotbeam_shader},
     TableEnd,
 };
 

@@ -69,7 +69,7 @@ protected:
 TEST_F(VolumeShaderTest, TablesInSearchOrder)
 {
     using List = std::vector<std::string>;
-    EXPECT_EQ(names(fotrel::AtmosphereShaders), (List{"depthcue", "fog", "depthfield"}));
+    EXPECT_EQ(names(fotrel::AtmosphereShaders), (List{"depthcue", "fog", "depthfield", "spotbeam"}));
     EXPECT_EQ(names(fotrel::InteriorShaders), (List{"depthcue", "fog"}));
     EXPECT_EQ(names(fotrel::ExteriorShaders), (List{"depthcue", "fog"}));
     EXPECT_EQ(names(fotrel::ReduceShadowShaders), (List{"hall", "square", "linear", "physics", "screen"}));
