@@ -1,6 +1,7 @@
 // Tracing one ray through a group: the nearest boundary among the group's instances, then the
 // hit's shading in a fixed order of shader calls, or the background.
 #include "fotrel/primitive.h"
+#include "fotrel/reflectance.h"
 #include "fotrel/shading.h"
 #include "render/core/group_accel.h"
 #include "render/core/render_context.h"
@@ -69,12 +70,13 @@ GraphicsState *enclosing_medium(const TraceContext &context, const SceneInstance
 }
 
 // Surface parameters, derivatives, texture coordinates, displacement and textures, as far as
-// the hit's record needs them.
+// the hit's record needs them: anisotropic shading needs only the tangents and the roughness pair.
 void prepare_surface(GraphicsState &attributes, const SceneNode &leaf)
 {
     const bool textures = attributes.textures != nullptr;
     const bool displacement = attributes.displacement != nullptr;
-    if (!textures && !displacement)
+    const bool oriented = attributes.shading == anisotropic;
+    if (!textures && !displacement && !oriented)
         return;
     short mapped = 0;
     if (attributes.mapping_coordinates) {
@@ -85,8 +87,14 @@ void prepare_surface(GraphicsState &attributes, const SceneNode &leaf)
     }
     if (!mapped)
         return;
-    if (displacement && leaf.descriptor->derivatives)
+    if (oriented) {
+        shading::IsotropicPair[0] = attributes.isotropic[0];
+        shading::IsotropicPair[1] = attributes.isotropic[1];
+    }
+    if ((displacement || oriented) && leaf.descriptor->derivatives)
         leaf.descriptor->derivatives(leaf.instance, leaf.node_matrix);
+    if (!textures && !displacement)
+        return;
     if (!texture_coordinates(attributes))
         return;
     run_shader(attributes.displacement);

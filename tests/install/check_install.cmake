@@ -19,6 +19,7 @@ run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/client/client)
 file(MAKE_DIRECTORY ${WORK_DIR}/images)
 run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/client/render_client ${WORK_DIR}/images)
 run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/client/kinds_client)
+run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK_DIR}/client/lit_client)
 
 # pkg-config.
 if(PKG_CONFIG)
