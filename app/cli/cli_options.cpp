@@ -1,0 +1,141 @@
+// Reading the command line.
+#include "cli_options.h"
+
+#include "script/run_control.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace cli {
+
+namespace {
+
+// "WxH" with both sides 1..16384.
+bool parse_size(const std::string &text, int &width, int &height)
+{
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size())
+        return false;
+    auto side = [](const std::string &digits, int &value) {
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        value = std::atoi(digits.c_str());
+        return value >= 1 && value <= 16384;
+    };
+    return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
+}
+
+} // namespace
+
+std::string parse_options(int argc, const char *const *argv, CliOptions &out)
+{
+    out = CliOptions{};
+    bool options_end = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (options_end || arg.empty() || arg[0] != '-' || arg == "-") {
+            out.files.push_back(arg);
+            continue;
+        }
+        // The value of an option: "--name=value" or the next argument.
+        std::string name = arg, value;
+        bool inline_value = false;
+        if (arg.rfind("--", 0) == 0) {
+            const std::size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+                inline_value = true;
+            }
+        }
+        auto take_value = [&](std::string &into) {
+            if (inline_value) {
+                into = value;
+                return true;
+            }
+            if (i + 1 >= argc)
+                return false;
+            into = argv[++i];
+            return true;
+        };
+        auto no_value = [&] { return !inline_value; };
+
+        if (name == "--") {
+            options_end = true;
+        } else if (name == "-o" || name == "--output") {
+            if (!take_value(out.output) || out.output.empty())
+                return "option " + name + " needs a file name";
+        } else if (name == "--wire" || name == "--clear") {
+            if (!no_value())
+                return "option " + name + " takes no value";
+            const int mode = name == "--wire" ? 1 : 2;
+            if (out.mode != 0 && out.mode != mode)
+                return "--wire and --clear cannot be used together";
+            out.mode = mode;
+        } else if (name == "--size") {
+            std::string size;
+            if (!take_value(size))
+                return "option --size needs WIDTHxHEIGHT";
+            if (!parse_size(size, out.width, out.height))
+                return "bad --size '" + size + "': expected WIDTHxHEIGHT, each 1 to 16384";
+        } else if (name == "-q" || name == "--quiet") {
+            if (!no_value())
+                return "option " + name + " takes no value";
+            out.quiet = true;
+        } else if (name == "-h" || name == "--help") {
+            out.help = true;
+        } else if (name == "--version") {
+            out.version = true;
+        } else {
+            return "unknown option '" + arg + "'";
+        }
+    }
+    if (out.help || out.version)
+        return {};
+    if (out.files.empty())
+        return "no script given";
+    if (out.mode != 0) {
+        for (const std::string &file : out.files)
+            if (!script::has_ray_extension(file))
+                return "--wire and --clear run single scripts: '" + file + "' is not a .ray file";
+    }
+    return {};
+}
+
+const char *usage_text()
+{
+    return "Usage: vantelo-render [options] FILE...\n"
+           "Renders each scene script (.ray) or batch of scripts (any other name, e.g. .rat) as the\n"
+           "desktop program's render command does, without a window.\n"
+           "\n"
+           "Options:\n"
+           "  -o, --output PATH  also write each finished image as PNG: the pixels its display\n"
+           "                     received (the render window's image for \"window\" and \"fwindow\"\n"
+           "                     displays, the raw image file for \"file\" displays). With more\n"
+           "                     than one FILE, or a batch, scenes are numbered in the order they\n"
+           "                     finish, counted over the whole command line: -o out.png writes\n"
+           "                     out-1.png, out-2.png, ...\n"
+           "      --wire         draw the wire frame of the scene instead of rendering it\n"
+           "      --clear        render the background only\n"
+           "      --size WxH     size of the render window's image (default 640x480)\n"
+           "  -q, --quiet        no progress line\n"
+           "  -h, --help         show this text\n"
+           "      --version      show the version\n"
+           "\n"
+           "Exit status: 0 every scene rendered, 1 a script or render error stopped one (or it was\n"
+           "interrupted), 2 a usage error or an unreadable file.\n";
+}
+
+std::string scene_output_path(const std::string &output, int index, bool numbered)
+{
+    if (!numbered)
+        return output;
+    const std::size_t slash = output.find_last_of('/');
+    const std::size_t dot = output.find_last_of('.');
+    const std::string suffix = "-" + std::to_string(index);
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1 || dot == 0)
+        return output + suffix;
+    return output.substr(0, dot) + suffix + output.substr(dot);
+}
+
+} // namespace cli

@@ -1,0 +1,21 @@
+// Writing an RGB image as a PNG file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+/// 8-bit RGB pixels, top row first.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb; ///< width * height * 3 bytes
+};
+
+/// Writes `image` to `path`. The file is written under a temporary name beside it and renamed
+/// when complete, so a failed write never leaves a file that looks finished. Returns an empty
+/// string, or the reason it failed.
+std::string write_png(const std::string &path, const RgbImage &image);
+
+} // namespace cli

@@ -1,0 +1,56 @@
+// The progress line of a render on a terminal, and the render window without a window whose
+// repaints tell how far a window display has got.
+#pragma once
+
+#include "fotrel/platform.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace cli {
+
+/// The window-less render window: a 640 x 480 true-colour screen, a client area of the size
+/// given, and a note of the lowest image row repainted since the last reset.
+class TrackingWindow : public WindowAdapter {
+public:
+    explicit TrackingWindow(PixelSize client = {640, 480}) : client_(client) {}
+    PixelSize client_size() const override { return client_; }
+    PixelSize screen_size() const override { return {640, 480}; }
+    int colour_depth() const override { return 24; }
+    void repaint(const OffscreenImage &image, const PixelRect &rect) override;
+
+    /// Rows repainted line by line since `reset` (a repaint of the whole image is not a line).
+    int rows_done() const { return rows_done_; }
+    void reset() { rows_done_ = 0; }
+
+private:
+    PixelSize client_;
+    int rows_done_ = 0;
+};
+
+/// One line on standard error, rewritten in place: the script, the share of lines done, the
+/// time taken and an estimate of the time left.
+class ProgressLine {
+public:
+    ProgressLine(bool enabled, const TrackingWindow &window) : enabled_(enabled), window_(window) {}
+
+    /// A render of `script` starts.
+    void start(const std::string &script);
+    /// Called after every render step; redraws at most a few times a second.
+    void tick();
+    /// Removes the line (before a message is printed, and when the render has ended).
+    void clear();
+
+private:
+    double fraction_done() const;
+
+    bool enabled_;
+    const TrackingWindow &window_;
+    bool active_ = false;
+    bool shown_ = false;
+    std::string script_;
+    std::chrono::steady_clock::time_point started_, last_drawn_;
+};
+
+} // namespace cli

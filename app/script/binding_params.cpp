@@ -1,0 +1,81 @@
+// Turning argument slots into the renderer's argument forms: texts, handles and parameter lists.
+#include "binding_internal.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace script::binding {
+
+namespace {
+
+// Parameters the renderer reads as a text pointer. A number there would be read as an address,
+// so such a parameter must be given a text.
+constexpr const char *text_parameters[] = {"access"};
+
+bool is_text_parameter(const char *name)
+{
+    for (const char *text : text_parameters)
+        if (std::strcmp(name, text) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+const char *slot_text(const ArgSlot &slot) { return slot.kind == ArgKind::String ? slot.str.text : nullptr; }
+
+const char *text_arg(BuiltinCall &call, int index)
+{
+    const char *text = index < static_cast<int>(call.slots.size()) ? slot_text(call.slots[index]) : nullptr;
+    if (!text)
+        call.parameter_error();
+    return text;
+}
+
+bool handle_arg(BuiltinCall &call, int index, KindSet kinds, void *&handle)
+{
+    handle = nullptr;
+    if (index >= static_cast<int>(call.slots.size())) {
+        call.parameter_error();
+        return false;
+    }
+    const ArgSlot &slot = call.slots[index];
+    // A text is never an object; a handle must be one the renderer gave out since its last
+    // RiBegin, of a kind the operation accepts. A null handle (a failed creation, already
+    // reported by the renderer) is passed on: the renderer ignores it.
+    if (slot.kind != ArgKind::String || slot.str.text || (slot.str.handle && !known(slot.str.handle, kinds))) {
+        call.parameter_error();
+        return false;
+    }
+    handle = slot.str.handle;
+    return true;
+}
+
+bool param_pairs(BuiltinCall &call, ParamPairs &out)
+{
+    out = ParamPairs{};
+    const int n = static_cast<int>(call.slots.size());
+    for (int i = 1; i + 1 < n; i += 2) {
+        const char *name = slot_text(call.slots[i]);
+        const ArgSlot &value = call.slots[i + 1];
+        if (!name || (is_text_parameter(name) && !slot_text(value))) {
+            call.parameter_error();
+            return false;
+        }
+        out.pairs[out.count++] = RiParam{name, value.value_pointer()};
+    }
+    out.pairs[out.count] = RiParam{nullptr, nullptr};
+    return true;
+}
+
+float to_float(double x)
+{
+    if (x > FLT_MAX)
+        return HUGE_VALF;
+    if (x < -FLT_MAX)
+        return -HUGE_VALF;
+    return static_cast<float>(x);
+}
+
+} // namespace script::binding

@@ -1,0 +1,124 @@
+// Built-ins of the scene structure: solids, primitives, their instances and groups, bounds and
+// names. Every handle they return is remembered with its kind, and every handle they are given
+// must be one of the kinds the operation accepts.
+#include "binding_internal.h"
+
+#include "fotrel/scene.h"
+
+namespace script::binding {
+
+namespace {
+
+constexpr KindSet OBJECT = kind_bit(HandleKind::Object);
+// The renderer shares any group by its own kind.
+constexpr KindSet GROUP = kind_bit(HandleKind::LightGroup) | kind_bit(HandleKind::ReflectGroup) |
+                          kind_bit(HandleKind::RefractGroup) | kind_bit(HandleKind::DiffuseGroup);
+
+// A group begin on an object or light handle: returns the group's handle.
+template <SceneGroup *(*operation)(void *), KindSet kinds, HandleKind made>
+T_TREE group_begin(BuiltinCall &call)
+{
+    void *handle;
+    if (!handle_arg(call, 0, kinds, handle))
+        return value_none();
+    SceneGroup *group = operation(handle);
+    remember(group, made);
+    return value_handle(group);
+}
+
+template <void (*operation)(void *), KindSet kinds>
+T_TREE handle_call(BuiltinCall &call)
+{
+    void *handle;
+    if (handle_arg(call, 0, kinds, handle))
+        operation(handle);
+    return value_none();
+}
+
+template <void (*operation)()>
+T_TREE plain_call(BuiltinCall &)
+{
+    operation();
+    return value_none();
+}
+
+} // namespace
+
+T_TREE bind_bound(BuiltinCall &call)
+{
+    RiBound(call.slots[0].f);
+    return value_none();
+}
+
+T_TREE bind_solid_begin(BuiltinCall &call)
+{
+    const char *type = text_arg(call, 0);
+    if (!type)
+        return value_none();
+    SceneNode *solid = RiSolidBegin(type);
+    remember(solid, HandleKind::Object);
+    return value_handle(solid);
+}
+
+T_TREE bind_primitive(BuiltinCall &call)
+{
+    const char *kind = text_arg(call, 0);
+    ParamPairs params;
+    if (!kind || !param_pairs(call, params))
+        return value_none();
+    SceneNode *primitive = RiPrimitiveV(kind, params.pairs);
+    remember(primitive, HandleKind::Object);
+    return value_handle(primitive);
+}
+
+T_TREE bind_solid_instance(BuiltinCall &call)
+{
+    void *object;
+    if (!handle_arg(call, 0, OBJECT, object))
+        return value_none();
+    SceneInstance *instance = RiSolidInstance(object);
+    remember(instance, HandleKind::Instance);
+    return value_handle(instance);
+}
+
+T_TREE bind_light_begin(BuiltinCall &call)
+{
+    return group_begin<RiLightBegin, kind_bit(HandleKind::Light), HandleKind::LightGroup>(call);
+}
+T_TREE bind_reflect_begin(BuiltinCall &call) { return group_begin<RiReflectBegin, OBJECT, HandleKind::ReflectGroup>(call); }
+T_TREE bind_refract_begin(BuiltinCall &call) { return group_begin<RiRefractBegin, OBJECT, HandleKind::RefractGroup>(call); }
+T_TREE bind_diffuse_begin(BuiltinCall &call) { return group_begin<RiDiffuseBegin, OBJECT, HandleKind::DiffuseGroup>(call); }
+
+T_TREE bind_light_instance(BuiltinCall &call) { return handle_call<RiLightInstance, GROUP>(call); }
+T_TREE bind_reflect_instance(BuiltinCall &call) { return handle_call<RiReflectInstance, GROUP>(call); }
+T_TREE bind_refract_instance(BuiltinCall &call) { return handle_call<RiRefractInstance, GROUP>(call); }
+T_TREE bind_primitive_begin(BuiltinCall &call) { return handle_call<RiPrimitiveBegin, OBJECT>(call); }
+
+T_TREE bind_solid_end(BuiltinCall &call) { return plain_call<RiSolidEnd>(call); }
+T_TREE bind_primitive_end(BuiltinCall &call) { return plain_call<RiPrimitiveEnd>(call); }
+T_TREE bind_light_end(BuiltinCall &call) { return plain_call<RiLightEnd>(call); }
+T_TREE bind_reflect_end(BuiltinCall &call) { return plain_call<RiReflectEnd>(call); }
+T_TREE bind_refract_end(BuiltinCall &call) { return plain_call<RiRefractEnd>(call); }
+T_TREE bind_diffuse_end(BuiltinCall &call) { return plain_call<RiDiffuseEnd>(call); }
+
+T_TREE bind_radiosity(BuiltinCall &call)
+{
+    RiRadiosity(static_cast<short>(call.slots[0].integer), call.slots[1].f[0]);
+    return value_none();
+}
+
+T_TREE bind_attribute_instance(BuiltinCall &call)
+{
+    return handle_call<RiAttributeInstance, kind_bit(HandleKind::Attributes)>(call);
+}
+
+T_TREE bind_regist_name(BuiltinCall &call)
+{
+    const char *name = text_arg(call, 0);
+    void *handle;
+    if (name && handle_arg(call, 1, ANY_KIND, handle))
+        RiRegistName(name, handle);
+    return value_none();
+}
+
+} // namespace script::binding

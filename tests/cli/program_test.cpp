@@ -1,0 +1,202 @@
+// vantelo-render run on small scripts in a fresh directory.
+#include "program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace cli_testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A black sphere (no surface shader is bound) in front of a background of `back`.
+std::string sphere_scene(const std::string &display, const std::string &back = "[0, 0, 1]")
+{
+    return "# a sphere in front of the background\n"
+           "Begin \"scene\"\n"
+           "Format 64 48 1\n"
+           "PixelStep 1 1\n" +
+           display + "\nBackColor " + back +
+           "\nWorldBegin\n"
+           "Translate 0 0 5\n"
+           "s = Primitive \"sphere\" \"Sr\" 1\n"
+           "SolidInstance s\n"
+           "WorldEnd\n";
+}
+
+int count(const std::string &text, const std::string &part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+bool no_temporary_files(const Workspace &w) { return fs::is_empty(w.temporary()); }
+
+TEST(Program, RendersASphereToAPng)
+{
+    const struct {
+        const char *display;
+        std::vector<std::string> extra;
+    } cases[] = {
+        {"Display \"scene\" \"window\" \"rgb\"", {"--size", "64x48"}},
+        {"Display \"sphere.rgb\" \"file\" \"rgb\"", {}},
+    };
+    for (const auto &c : cases) {
+        Workspace w;
+        w.write("sphere.ray", sphere_scene(c.display));
+        std::vector<std::string> args = c.extra;
+        args.insert(args.end(), {"-q", "-o", "sphere.png", "sphere.ray"});
+        const ProgramResult r = w.run(args);
+        EXPECT_EQ(r.exit_code, 0) << c.display << "\n" << r.err;
+        EXPECT_FALSE(r.sanitizer_report());
+        EXPECT_EQ(r.err, "Vantelo: レンダリングを終了しました\n");
+        const Picture p = read_png(w.path() / "sphere.png");
+        ASSERT_EQ(p.width, 64) << c.display;
+        ASSERT_EQ(p.height, 48) << c.display;
+        EXPECT_EQ(p.pixel(0, 0), 0x0000FFu) << c.display;
+        EXPECT_EQ(p.pixel(63, 47), 0x0000FFu) << c.display;
+        EXPECT_EQ(p.pixel(32, 24), 0x000000u) << c.display;
+        EXPECT_TRUE(no_temporary_files(w));
+    }
+}
+
+TEST(Program, ASyntaxErrorOnLine12IsReportedThereAndExitsOne)
+{
+    Workspace w;
+    std::string text;
+    for (int line = 1; line <= 11; ++line)
+        text += "Color 1\n";
+    text += "x;\n";
+    w.write("demo.ray", text);
+    const ProgramResult r = w.run({"demo.ray"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err.rfind("demo.ray(12) :\t", 0), 0u) << r.err;
+    EXPECT_EQ(count(r.err, "レンダリング"), 0) << r.err;
+    EXPECT_TRUE(no_temporary_files(w));
+}
+
+TEST(Program, UsageErrorsAndUnreadableFilesExitTwo)
+{
+    Workspace w;
+    w.write("a.ray", "Color 1\n");
+    fs::create_directory(w.path() / "dir.ray");
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"--bogus", "a.ray"}, {"-o"}, {"--size", "0x0", "a.ray"}, {"missing.ray"}, {"a.ray", "missing.ray"},
+        {"dir.ray"}, {"--wire", "list.rat"},
+    };
+    for (const auto &args : cases) {
+        const ProgramResult r = w.run(args);
+        EXPECT_EQ(r.exit_code, 2) << (args.empty() ? "(none)" : args[0]) << "\n" << r.err;
+        EXPECT_NE(r.err, "");
+    }
+    EXPECT_EQ(w.run({"--help"}).exit_code, 0);
+    const ProgramResult version = w.run({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out.rfind("vantelo-render ", 0), 0u);
+}
+
+TEST(Program, ABatchRendersItsScenesInOrder)
+{
+    Workspace w;
+    w.write("a.ray", sphere_scene("Display \"a\" \"window\" \"rgb\"", "[0, 0, 1]"));
+    w.write("b.ray", sphere_scene("Display \"b\" \"window\" \"rgb\"", "[0, 1, 0]"));
+    w.write("list.rat", "# both scenes\n<< a\n<< b.ray\n");
+    const ProgramResult r = w.run({"--size", "64x48", "-o", "out.png", "list.rat"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(count(r.err, "レンダリングを終了しました"), 1) << r.err;
+    EXPECT_EQ(read_png(w.path() / "out-1.png").pixel(0, 0), 0x0000FFu);
+    EXPECT_EQ(read_png(w.path() / "out-2.png").pixel(0, 0), 0x00FF00u);
+    EXPECT_TRUE(no_temporary_files(w));
+
+    // A batch naming something other than a script stops there.
+    w.write("bad.rat", "<< a\n<< c.txt\n<< b\n");
+    const ProgramResult bad = w.run({"-q", "bad.rat"});
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_NE(bad.err.find("bad.rat: ファイルbad.rat(2)に誤りがある"), std::string::npos) << bad.err;
+    EXPECT_EQ(count(bad.err, "レンダリングを終了しました"), 0) << bad.err;
+}
+
+TEST(Program, TheWireDisplayDrawsWithoutRendering)
+{
+    Workspace w;
+    w.write("wire.ray", "Begin \"any\"\nFormat 64 48 1\nDisplay \"w\" \"window\" \"rgb\"\nColor 1\nWorldBegin\n"
+                        "Translate 0 0 5\ns = Primitive \"sphere\"\nSolidInstance s\nWorldEnd\n");
+    const ProgramResult r = w.run({"--size", "64x48", "--wire", "-o", "wire.png", "wire.ray"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(count(r.err, "レンダリング"), 0) << r.err;
+    const Picture p = read_png(w.path() / "wire.png");
+    ASSERT_EQ(p.width, 64);
+    int lit = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            lit += p.pixel(x, y) != 0;
+    EXPECT_GT(lit, 10);
+}
+
+TEST(Program, AScriptWithNothingToRenderEndsWithStatusOne)
+{
+    Workspace w;
+    w.write("empty.ray", "Begin \"x\"\nColor 1\n");
+    const ProgramResult r = w.run({"-q", "empty.ray"}, 20);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("nothing to render"), std::string::npos) << r.err;
+}
+
+TEST(Program, TheExamplesRender)
+{
+    Workspace w;
+    const ProgramResult r = w.run({"-q", "-o", "example.png", VANTELO_EXAMPLES "/all.rat"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    for (int scene = 1; scene <= 4; ++scene)
+        EXPECT_GT(read_png(w.path() / ("example-" + std::to_string(scene) + ".png")).width, 0) << scene;
+    EXPECT_TRUE(fs::exists(w.path() / "scene.rgb")); // the file display writes where it runs
+}
+
+// Whatever bytes a file holds, the program reports and ends: no crash, no hang, no leftovers.
+TEST(Program, BadInputNeverCrashes)
+{
+    std::mt19937 random(12345);
+    std::string binary(64 * 1024, '\0');
+    for (char &c : binary)
+        c = static_cast<char>(random());
+    std::string oversized;
+    while (oversized.size() < 4 * 1024 * 1024)
+        oversized += "a = [1, 2, 3] * 2 + sin(0.5)\nColor a\n";
+    std::string deep(100000, '(');
+    const std::string scene = sphere_scene("Display \"scene\" \"window\" \"rgb\"");
+    const struct {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"binary.ray", binary},
+        {"binary.rat", binary},
+        {"truncated.ray", scene.substr(0, scene.find("\"Sr\"") + 2)},
+        {"unterminated.ray", "Begin \"x\nColor 1\n"},
+        {"oversized.ray", oversized},
+        {"deep.ray", "x = " + deep + "\n"},
+        {"deepblocks.ray", std::string(50000, '{')},
+        {"empty.ray", ""},
+        {"nul.ray", std::string("Color 1\0\0\0Color 2\n", 18)},
+        {"handles.ray", "p = Primitive \"sphere\"\nPrim \"sphere\" { Color 1 }\nLig p { }\nSolidInstance \"x\"\n"},
+        {"memory.ray", "Begin \"pri\"\nDisplay \"x\" \"file\" \"rgb\"\nWorldBegin\nWorldEnd\n"},
+        {"hugeformat.ray", "Format 32767 32767 1\nDisplay \"w\" \"window\" \"rgb\"\nPixelStep 64 64\nWorldBegin\nWorldEnd\n"},
+        {"badformat.ray", "Format -5 0 -1\nWorldBegin\nWorldEnd\n"},
+        {"binary-names.rat", "<< \xff\xfe\x01\n"},
+    };
+    for (const auto &c : cases) {
+        Workspace w;
+        w.write(c.name, c.bytes);
+        const ProgramResult r = w.run({"-q", "-o", "out.png", c.name}, 60);
+        EXPECT_EQ(r.signal, 0) << c.name;
+        EXPECT_FALSE(r.sanitizer_report()) << c.name << "\n" << r.err.substr(0, 2000);
+        EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << c.name << ": exit " << r.exit_code << "\n"
+                                                         << r.err.substr(0, 500);
+        EXPECT_TRUE(no_temporary_files(w)) << c.name;
+    }
+}
+
+} // namespace
+} // namespace cli_testing

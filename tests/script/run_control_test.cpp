@@ -1,0 +1,245 @@
+// The run control: batch tokens, the render command over scripts and batches, the error check
+// and the rendering loop.
+#include "binding_fixture.h"
+
+#include "script/batch_reader.h"
+#include "script/run_control.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace script_testing {
+namespace {
+
+using script::BatchToken;
+using script::RunControl;
+
+struct TokenCase {
+    const char *text;
+    std::vector<std::string> tokens; ///< "w:word@line" or "n:value@line"
+};
+
+std::string token_text(const BatchToken &t)
+{
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", t.number);
+    return (t.kind == BatchToken::Word ? "w:" + t.text : std::string("n:") + value) + "@" + std::to_string(t.line);
+}
+
+TEST(BatchReader, TokenRules)
+{
+    const TokenCase cases[] = {
+        {"<< a\n<< b.ray\n", {"w:<<@1", "w:a@1", "w:<<@2", "w:b.ray@2"}},
+        {"  \t<<\x01" "a\r\n", {"w:<<@1", "w:a@1"}},                    // control characters separate
+        {"# a comment << x\n// another\n<< y#z # a comment", {"w:<<@3", "w:y#z@3"}},
+        {"/x a//b", {"w:/x@1", "w:a//b@1"}},
+        {"12 -3 +0.5 .25 0.00001 -abc", {"n:12@1", "n:-3@1", "n:0.5@1", "n:0.25@1", "n:0@1", "n:0@1"}},
+        {"\n\n\xe7\x90\x83.ray", {"w:\xe7\x90\x83.ray@3"}},              // bytes above 0x7F are text
+        {"", {}},
+        {"#", {}},
+    };
+    for (const TokenCase &c : cases) {
+        std::FILE *fp = std::tmpfile();
+        std::fputs(c.text, fp);
+        std::rewind(fp);
+        int line = 1;
+        std::vector<std::string> tokens;
+        for (BatchToken t; (t = script::read_batch_token(fp, line)).kind != BatchToken::End;)
+            tokens.push_back(token_text(t));
+        std::fclose(fp);
+        EXPECT_EQ(tokens, c.tokens) << c.text;
+    }
+}
+
+TEST(BatchReader, AnOverlongWordIsMarkedAndCut)
+{
+    std::FILE *fp = std::tmpfile();
+    const std::string word(script::BATCH_WORD_MAX + 10, 'x');
+    std::fputs((word + " next").c_str(), fp);
+    std::rewind(fp);
+    int line = 1;
+    const BatchToken t = script::read_batch_token(fp, line);
+    EXPECT_TRUE(t.too_long);
+    EXPECT_EQ(t.text.size(), script::BATCH_WORD_MAX);
+    EXPECT_EQ(script::read_batch_token(fp, line).text, "next");
+    std::fclose(fp);
+}
+
+TEST(RunControlNames, RayExtension)
+{
+    EXPECT_TRUE(script::has_ray_extension("demo.ray"));
+    EXPECT_TRUE(script::has_ray_extension("dir/DEMO.RAY"));
+    EXPECT_FALSE(script::has_ray_extension("demo.rat"));
+    EXPECT_FALSE(script::has_ray_extension("demo"));
+    EXPECT_FALSE(script::has_ray_extension("dir.ray/demo"));
+    EXPECT_FALSE(script::has_ray_extension("demo.ray.txt"));
+}
+
+class RunControlTest : public BindingTest {
+protected:
+    RunControlTest()
+        : control(s, events())
+    {
+    }
+
+    script::RunEvents events()
+    {
+        script::RunEvents e;
+        e.error_list = [this](const std::string &file, const std::string &script) {
+            std::FILE *fp = std::fopen(file.c_str(), "rb");
+            char line[512];
+            while (fp && std::fgets(line, sizeof line, fp))
+                error_lines.push_back(line);
+            if (fp)
+                std::fclose(fp);
+            error_scripts.push_back(script);
+        };
+        e.scene_ended = [this](const std::string &script, bool finished) {
+            ended.push_back(file_name(script) + (finished ? "" : " stopped"));
+        };
+        e.nothing_to_render = [this](const std::string &script) { ended.push_back(file_name(script) + " empty"); };
+        return e;
+    }
+
+    static std::string file_name(const std::string &path) { return std::filesystem::path(path).filename().string(); }
+
+    /// A tiny scene rendered to a file display in the test directory.
+    std::string scene(const std::string &name) const
+    {
+        return "Begin \"x\"\nFormat 4 2 1\nPixelStep 1 1\nDisplay \"" + (dir_.path() / (name + ".rgb")).string() +
+               "\" \"file\" \"rgb\"\nWorldBegin\nWorldEnd\n";
+    }
+
+    /// Runs the render command on `name`, whose text is `text`, to its end.
+    bool render(const std::string &name, const std::string &text)
+    {
+        const std::string path = dir_.write(name, text);
+        std::size_t offset = 0;
+        auto source = [&text, &offset](char *buffer, std::size_t size) -> long {
+            const std::size_t n = std::min(size, text.size() - offset);
+            std::memcpy(buffer, text.data() + offset, n);
+            offset += n;
+            return static_cast<long>(n);
+        };
+        const bool started = control.render(path, source);
+        control.run_to_end();
+        return started;
+    }
+
+    std::vector<std::string> finished_boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const std::string &text : boxes())
+            if (text == "レンダリングを終了しました" || text == "レンダリングを中断しました")
+                texts.push_back(text);
+        return texts;
+    }
+
+    std::vector<std::string> error_lines, error_scripts, ended;
+    RunControl control;
+};
+
+TEST_F(RunControlTest, ABatchRendersItsScenesInOrderAndReportsTheEndOnce)
+{
+    dir_.write("a.ray", scene("a"));
+    dir_.write("b.ray", scene("b"));
+    EXPECT_TRUE(render("list.rat", "# two scenes\n<< a\n<< b.ray\n"));
+    EXPECT_EQ(ended, (std::vector<std::string>{"a.ray", "b.ray"}));
+    EXPECT_EQ(finished_boxes(), std::vector<std::string>{"レンダリングを終了しました"});
+    EXPECT_EQ(control.tally().finished, 2);
+    EXPECT_EQ(control.tally().failed, 0);
+    EXPECT_FALSE(control.in_batch());
+    EXPECT_EQ(s.rat_f, 0);
+    EXPECT_EQ(dir_.files("Ray"), std::vector<std::string>{}); // the temporary copies are gone
+}
+
+TEST_F(RunControlTest, BatchErrorsEndTheBatchAtTheirLine)
+{
+    dir_.write("a.ray", scene("a"));
+    dir_.write("b.ray", scene("b"));
+    const struct {
+        const char *batch;
+        const char *message; ///< with the batch's path before "(" and after "ファイル"
+        int line;
+    } cases[] = {
+        {"<< a\n<< c.txt\n<< b\n", "に誤りがある\n", 2},
+        {"<< a\n\n12\n<< b\n", "に誤りがある\n", 3},
+        {"<< a\n<<\n", "に誤りがある\n", 2},
+    };
+    for (const auto &c : cases) {
+        ended.clear();
+        clear_boxes();
+        render("list.rat", c.batch);
+        const std::string batch = (dir_.path() / "list.rat").string();
+        EXPECT_EQ(ended, std::vector<std::string>{"a.ray"}) << c.batch;
+        ASSERT_FALSE(boxes().empty());
+        EXPECT_EQ(boxes().back(), "ファイル" + batch + "(" + std::to_string(c.line) + ")" + c.message) << c.batch;
+        EXPECT_TRUE(finished_boxes().empty()) << c.batch;
+        EXPECT_FALSE(control.in_batch());
+    }
+}
+
+TEST_F(RunControlTest, AMissingScriptOrAFailedScriptEndsTheBatch)
+{
+    dir_.write("a.ray", scene("a"));
+    dir_.write("bad.ray", "Color 1\nColor (\n");
+    render("list.rat", "<< a\n<< missing\n<< a\n");
+    EXPECT_EQ(ended, std::vector<std::string>{"a.ray"});
+    EXPECT_EQ(boxes().back(), "ﾌｧｲﾙが見つかりません");
+
+    ended.clear();
+    render("list.rat", "<< bad\n<< a\n");
+    EXPECT_TRUE(ended.empty());
+    ASSERT_EQ(error_scripts.size(), 1u);
+    EXPECT_EQ(file_name(error_scripts[0]), "bad.ray");
+    EXPECT_EQ(control.run_state(), 0);
+}
+
+TEST_F(RunControlTest, ASyntaxErrorIsListedAtItsLineAndNothingRenders)
+{
+    std::string text;
+    for (int line = 1; line <= 11; ++line)
+        text += "Color 1\n";
+    text += "x;\n"; // line 12: a bare variable is no statement
+    EXPECT_FALSE(render("demo.ray", text));
+    ASSERT_FALSE(error_lines.empty());
+    const std::string demo = (dir_.path() / "demo.ray").string();
+    EXPECT_EQ(error_lines[0].rfind(demo + "(12) :\t", 0), 0u) << error_lines[0];
+    EXPECT_TRUE(ended.empty());
+    EXPECT_EQ(s.lex_error, 0);
+    EXPECT_TRUE(s.lex_name.empty());
+    EXPECT_EQ(dir_.files("Ray"), std::vector<std::string>{}); // copy and error file deleted
+}
+
+TEST_F(RunControlTest, AScriptThatNeverEndsItsWorldDoesNotRenderForever)
+{
+    EXPECT_TRUE(render("demo.ray", "Begin \"x\"\nColor 1\n"));
+    EXPECT_EQ(ended, std::vector<std::string>{"demo.ray empty"});
+    EXPECT_EQ(control.run_state(), 0);
+    EXPECT_EQ(control.tally().failed, 1);
+}
+
+TEST_F(RunControlTest, StoppingShowsTheInterruptedMessageAndResumeFinishes)
+{
+    const std::string text = scene("a");
+    const std::string path = dir_.write("demo.ray", text);
+    std::size_t offset = 0;
+    auto source = [&](char *buffer, std::size_t size) -> long {
+        const std::size_t n = std::min(size, text.size() - offset);
+        std::memcpy(buffer, text.data() + offset, n);
+        offset += n;
+        return static_cast<long>(n);
+    };
+    ASSERT_TRUE(control.render(path, source));
+    control.stop();
+    control.run_to_end();
+    EXPECT_EQ(finished_boxes(), std::vector<std::string>{"レンダリングを中断しました"});
+    control.restart();
+    control.run_to_end();
+    EXPECT_EQ(ended, (std::vector<std::string>{"demo.ray stopped", "demo.ray"}));
+    EXPECT_EQ(finished_boxes().back(), "レンダリングを終了しました");
+}
+
+} // namespace
+} // namespace script_testing
