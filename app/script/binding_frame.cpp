@@ -3,8 +3,11 @@
 #include "binding_internal.h"
 
 #include "fotrel/frame.h"
+#include "fotrel/reflectance.h"
 #include "fotrel/render.h"
+#include "fotrel/texture.h"
 
+#include <cstring>
 #include <strings.h>
 
 namespace script::binding {
@@ -78,6 +81,44 @@ T_TREE bind_opacity(BuiltinCall &call)
 T_TREE bind_refract(BuiltinCall &call)
 {
     RiRefract(call.slots[0].f[0]);
+    return value_none();
+}
+
+T_TREE bind_texture_coordinates(BuiltinCall &call)
+{
+    float v[8];
+    for (int i = 0; i < 8; ++i)
+        v[i] = call.slots[i].f[0];
+    RiTextureCoordinates(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    return value_none();
+}
+
+// The reflectance functions a script can choose by name (exact case).
+struct ShadingRow {
+    const char *name;
+    RtShadingFunction function;
+};
+constexpr ShadingRow shading_tbl[] = {
+    {"phong", phong}, {"blinn", blinn}, {"cook", cook}, {"specular", specular}, {"anisotropic", anisotropic},
+};
+
+T_TREE bind_shading(BuiltinCall &call)
+{
+    const char *name = slot_text(call.slots[0]);
+    if (!name)
+        return value_none();
+    for (const ShadingRow &row : shading_tbl)
+        if (std::strcmp(name, row.name) == 0) {
+            RiShading(row.function);
+            break;
+        }
+    return value_none();
+}
+
+T_TREE bind_make_texture(BuiltinCall &call)
+{
+    const char *swrap = slot_text(call.slots[0]), *twrap = slot_text(call.slots[1]);
+    RiMakeTexture(swrap ? swrap : "", twrap ? twrap : "");
     return value_none();
 }
 

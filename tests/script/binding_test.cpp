@@ -1,5 +1,6 @@
 // The renderer binding: script snippets and the renderer state or messages they leave.
 #include "binding_fixture.h"
+#include "fotrel/reflectance.h"
 
 #include "render/core/transform.h"
 
@@ -55,6 +56,18 @@ TEST_F(BindingTest, AttributeSettersReachTheCurrentRecord)
     EXPECT_FLOAT_EQ(attributes().isotropic[0], 0.2f);
     EXPECT_FLOAT_EQ(attributes().isotropic[1], 0.4f);
     EXPECT_EQ(attributes().backcolor, color(0, 0, 1));
+}
+
+TEST_F(BindingTest, ShadingNamesTextureCornersAndWrapModes)
+{
+    ASSERT_TRUE(run("Shading \"phong\"\nTextureCoordinates 0 0 2 0 0 3 2 3\nMakeTexture \"clamp\" \"black\""));
+    EXPECT_EQ(attributes().shading, phong);
+    EXPECT_FLOAT_EQ(attributes().texture_s[1], 2);
+    EXPECT_FLOAT_EQ(attributes().texture_t[3], 3);
+    EXPECT_EQ(attributes().s_wrap, WRAP_CLAMP);
+    EXPECT_EQ(attributes().t_wrap, WRAP_BLACK);
+    ASSERT_TRUE(run("Shading \"Phong\"")); // names are exact: another one changes nothing
+    EXPECT_EQ(attributes().shading, phong);
 }
 
 struct TransformCase {
