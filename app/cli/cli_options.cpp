@@ -78,6 +78,17 @@ std::string parse_options(int argc, const char *const *argv, CliOptions &out)
                 return "option --size needs WIDTHxHEIGHT";
             if (!parse_size(size, out.width, out.height))
                 return "bad --size '" + size + "': expected WIDTHxHEIGHT, each 1 to 16384";
+        } else if (name == "--threads") {
+            std::string count;
+            if (!take_value(count))
+                return "option --threads needs a number";
+            if (count.empty() || count.size() > 4 || count.find_first_not_of("0123456789") != std::string::npos)
+                return "bad --threads '" + count + "': expected 0 to 9999 (0: one per core)";
+            out.threads = std::stoi(count);
+        } else if (name == "--exact") {
+            if (!no_value())
+                return "option --exact takes no value";
+            out.exact = true;
         } else if (name == "-q" || name == "--quiet") {
             if (!no_value())
                 return "option " + name + " takes no value";
@@ -118,6 +129,10 @@ const char *usage_text()
            "      --wire         draw the wire frame of the scene instead of rendering it\n"
            "      --clear        render the background only\n"
            "      --size WxH     size of the render window's image (default 640x480)\n"
+           "      --threads N    render on N worker threads (default 0: one per core)\n"
+           "      --exact        step one image position at a time on this thread, the\n"
+           "                     reference stepping (the image can differ from the threaded one\n"
+           "                     where shaders draw pseudo-random numbers)\n"
            "  -q, --quiet        no progress line\n"
            "  -h, --help         show this text\n"
            "      --version      show the version\n"

@@ -146,6 +146,7 @@ private:
                          script.c_str());
         };
         script::RunControl control(state, std::move(events));
+        control.set_stepping({options_.exact, options_.threads, 0.1});
 
         for (const std::string &file : options_.files) {
             if (interrupted)

@@ -360,7 +360,7 @@ void RunControl::restart()
 bool RunControl::idle()
 {
     const int state = run_state_;
-    const short r = RiRayExec(state);
+    const short r = stepping_.exact ? RiRayExec(state) : RiRayExecBatch(state, stepping_.threads, stepping_.seconds);
     if (r != 0) {
         if (state != 0) {
             ++tally_.finished;

@@ -35,6 +35,14 @@ struct RunTally {
     int failed = 0;      ///< scripts or batches stopped by an error, scripts with nothing to render
 };
 
+/// How the rendering loop steps a render: whole lines on worker threads in time slices (the
+/// default), or one image position per step on the calling thread (the reference).
+struct Stepping {
+    bool exact = false;
+    int threads = 0;        ///< worker threads; 0 for one per core
+    double seconds = 0.03;  ///< work per step, so that a window stays responsive
+};
+
 class RunControl {
 public:
     /// Reads the next piece of the script's text into `buffer` (at most `size` bytes); 0 at
@@ -65,6 +73,8 @@ public:
     /// Steps until the render (or batch) has ended; `keep_going` is asked before each step and
     /// stops the render when it returns false.
     void run_to_end(const std::function<bool()> &keep_going = {});
+
+    void set_stepping(const Stepping &stepping) { stepping_ = stepping; }
 
     /// 0 idle or stopped, 1 rendering, 2 resume requested.
     int run_state() const { return run_state_; }
@@ -97,6 +107,7 @@ private:
     RunEvents events_;
     RunTally tally_;
     int run_state_ = 0;
+    Stepping stepping_;
     std::string scene_;          ///< the script whose render is running
     std::FILE *batch_fp_ = nullptr;
     std::string batch_temporary_; ///< the batch's temporary copy, deleted when it ends

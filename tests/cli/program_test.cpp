@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <random>
 
 namespace cli_testing {
@@ -61,6 +64,23 @@ TEST(Program, RendersASphereToAPng)
         EXPECT_EQ(p.pixel(32, 24), 0x000000u) << c.display;
         EXPECT_TRUE(no_temporary_files(w));
     }
+}
+
+TEST(Program, TheImageIsTheSameOnAnyNumberOfThreads)
+{
+    Workspace w;
+    w.write("sphere.ray", sphere_scene("Display \"sphere.rgb\" \"file\" \"rgb\""));
+    std::vector<std::string> images;
+    for (const char *threads : {"1", "3", "0"}) {
+        const ProgramResult r = w.run({"-q", "--threads", threads, "sphere.ray"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::ifstream in(w.path() / "sphere.rgb", std::ios::binary);
+        images.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_FALSE(images[0].empty());
+    EXPECT_EQ(images[1], images[0]);
+    EXPECT_EQ(images[2], images[0]);
+    EXPECT_EQ(w.run({"--threads", "x", "sphere.ray"}).exit_code, 2);
 }
 
 TEST(Program, ASyntaxErrorOnLine12IsReportedThereAndExitsOne)
