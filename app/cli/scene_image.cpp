@@ -6,6 +6,7 @@
 #include "fotrel/display.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -107,15 +108,25 @@ bool scene_image(const script::DisplayRecord &display, RgbImage &image, std::str
             why = "there is no render window image";
             return false;
         }
-        image.width = window->width();
-        image.height = window->height();
-        image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-        const std::uint32_t *pixels = window->pixels();
-        for (std::size_t i = 0, n = static_cast<std::size_t>(image.width) * image.height; i < n; ++i) {
-            image.rgb[i * 3 + 0] = static_cast<unsigned char>(pixels[i] >> 16);
-            image.rgb[i * 3 + 1] = static_cast<unsigned char>(pixels[i] >> 8);
-            image.rgb[i * 3 + 2] = static_cast<unsigned char>(pixels[i]);
+        // The render fills the part of the window its format and crop window give, from the
+        // top left corner; the rest of the window image is not the scene's.
+        const int x0 = std::clamp(static_cast<int>(std::lround(display.xres * display.crop[0])), 0, window->width());
+        const int y0 = std::clamp(static_cast<int>(std::lround(display.yres * display.crop[2])), 0, window->height());
+        image.width = std::clamp(layout.width, 1, window->width() - x0);
+        image.height = std::clamp(layout.lines, 1, window->height() - y0);
+        if (window->width() == x0 || window->height() == y0) {
+            why = "the render window image holds none of the scene";
+            return false;
         }
+        image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const std::uint32_t p = window->pixel(x0 + x, y0 + y);
+                unsigned char *out = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
+                out[0] = static_cast<unsigned char>(p >> 16);
+                out[1] = static_cast<unsigned char>(p >> 8);
+                out[2] = static_cast<unsigned char>(p);
+            }
         return true;
     }
 
