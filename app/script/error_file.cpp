@@ -1,6 +1,7 @@
 // Compile-time errors: one line per error in a private temporary file that the run control
 // shows after the parse, and the fatal exit taken when that file cannot be written.
 #include "lexer.h"
+#include "temporary_directory.h"
 
 #include "fotrel/platform.h"
 
@@ -10,8 +11,7 @@
 
 namespace script {
 
-namespace {
-
+// $TMPDIR, else $TMP, else /tmp, without trailing slashes.
 std::string temporary_directory()
 {
     for (const char *variable : {"TMPDIR", "TMP"}) {
@@ -25,6 +25,9 @@ std::string temporary_directory()
     }
     return "/tmp";
 }
+
+
+namespace {
 
 // "file(line) :\t" and, after a name or a number, the token in double quotes.
 std::string position_prefix(const ScriptState &s)

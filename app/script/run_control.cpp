@@ -1,6 +1,7 @@
 // The run control: temporary copies of scripts, parse and run with the error check, batches,
 // and the rendering loop.
 #include "run_control.h"
+#include "temporary_directory.h"
 
 #include "batch_reader.h"
 #include "binding.h"
@@ -21,20 +22,6 @@ namespace {
 
 constexpr const char *APP_NAME = "Vantelo";
 constexpr std::size_t TMP_PIECE = 1024;
-
-std::string temporary_directory()
-{
-    for (const char *variable : {"TMPDIR", "TMP"}) {
-        const char *value = std::getenv(variable);
-        if (!value || !*value)
-            continue;
-        std::string dir = value;
-        while (dir.size() > 1 && dir.back() == '/')
-            dir.pop_back();
-        return dir;
-    }
-    return "/tmp";
-}
 
 // Deletes a temporary file when the command that made it ends, however it ends.
 struct TemporaryFile {
