@@ -11,6 +11,7 @@ namespace {
 
 using primitive_testing::aim;
 using primitive_testing::intersect;
+using primitive_testing::expect_intervals;
 using primitive_testing::wire_of;
 using testing_support::expect_near;
 using FlatTest = testing_support::RenderTest;
@@ -18,26 +19,6 @@ using FlatTest = testing_support::RenderTest;
 constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float Far = 1e38f;
 
-struct RayCase {
-    const char *name;
-    point origin, direction;
-    short count;
-    float entry, exit;
-};
-
-void expect_intervals(const SceneNode *node, std::initializer_list<RayCase> cases)
-{
-    for (const RayCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        aim(c.origin, c.direction);
-        shading::HitEntry = shading::HitExit = 99;
-        ASSERT_EQ(intersect(node), c.count);
-        if (c.count) {
-            EXPECT_NEAR(shading::HitEntry, c.entry, 1e-4f);
-            EXPECT_NEAR(shading::HitExit, c.exit, 1e-4f);
-        }
-    }
-}
 
 // The plane z = 5 facing the camera; its solid side lies beyond it.
 SceneNode *facing_plane(const char *kind)

@@ -2,6 +2,10 @@
 // recording a wire frame.
 #pragma once
 
+#include <initializer_list>
+
+#include <gtest/gtest.h>
+
 #include "fotrel/primitive.h"
 #include "fotrel/shading.h"
 #include "render/core/scene.h"
@@ -41,6 +45,29 @@ inline std::vector<WireSegment> wire_of(const SceneNode *node)
     if (node->descriptor->wire)
         node->descriptor->wire(node->instance, node->node_matrix, drawer);
     return drawer.segments;
+}
+
+/// A ray and the interval it should get: a count of 0 is a miss.
+struct RayCase {
+    const char *name;
+    point origin, direction;
+    short count;
+    float entry, exit;
+};
+
+/// Every case's ray against the leaf.
+inline void expect_intervals(const SceneNode *node, std::initializer_list<RayCase> cases)
+{
+    for (const RayCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        aim(c.origin, c.direction);
+        shading::HitEntry = shading::HitExit = 99;
+        ASSERT_EQ(intersect(node), c.count);
+        if (c.count) {
+            EXPECT_NEAR(shading::HitEntry, c.entry, 1e-4f);
+            EXPECT_NEAR(shading::HitExit, c.exit, 1e-4f);
+        }
+    }
 }
 
 } // namespace primitive_testing

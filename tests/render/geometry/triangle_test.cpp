@@ -13,6 +13,7 @@ namespace {
 
 using primitive_testing::aim;
 using primitive_testing::intersect;
+using primitive_testing::expect_intervals;
 using primitive_testing::wire_of;
 using testing_support::expect_near;
 using TriangleTest = testing_support::RenderTest;
@@ -28,26 +29,6 @@ SceneNode *facing_triangle()
     return RiPrimitive("triangle", "P1", &p1, "P2", &p2, "P3", &p3, "u", us, "v", vs, RI_NULL);
 }
 
-struct RayCase {
-    const char *name;
-    point origin, direction;
-    short count;
-    float entry, exit;
-};
-
-void expect_intervals(const SceneNode *node, std::initializer_list<RayCase> cases)
-{
-    for (const RayCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        aim(c.origin, c.direction);
-        shading::HitEntry = shading::HitExit = 99;
-        ASSERT_EQ(intersect(node), c.count);
-        if (c.count) {
-            EXPECT_NEAR(shading::HitEntry, c.entry, 1e-4f);
-            EXPECT_NEAR(shading::HitExit, c.exit, 1e-4f);
-        }
-    }
-}
 
 TEST_F(TriangleTest, InsideTestWithItsTolerances)
 {
