@@ -161,11 +161,7 @@ short RiRayExecBatch(int step, int threads, double seconds)
     Batch batch(context, deadline, timed, std::max(progress.batch_next, progress.line));
     const int workers = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::vector<std::string>> messages(static_cast<std::size_t>(workers));
-    {
-        std::vector<std::jthread> pool;
-        for (int k = 0; k < workers; ++k)
-            pool.emplace_back([&batch, &messages, k] { work(batch, messages[static_cast<std::size_t>(k)]); });
-    }
+    context.workers.run(workers, [&batch, &messages](int k) { work(batch, messages[static_cast<std::size_t>(k)]); });
     progress.batch_next = std::min(batch.next_line.load(), progress.traced_lines);
     for (const std::vector<std::string> &reported : messages)
         show_reports(reported);

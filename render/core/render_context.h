@@ -11,6 +11,7 @@
 #include "render/core/options.h"
 #include "render/core/render_state.h"
 #include "render/core/scene.h"
+#include "render/core/worker_pool.h"
 #include "render/shading/shader_state.h"
 
 #include <atomic>
@@ -61,7 +62,8 @@ struct RenderContext {
     // The hierarchies of the groups' instances, by the first instance of the group's list.
     std::unordered_map<const SceneInstance *, GroupAccel> accelerations;
     std::unordered_map<const SceneNode *, ChainAccel> chains; // long unions, by their solid
-    unsigned generation = 0;          // changes with every RiBegin and RiWorldEnd: per-thread
+    unsigned generation = 0;
+    WorkerPool workers;               // the threads of batch rendering          // changes with every RiBegin and RiWorldEnd: per-thread
                                       // tracing state of an older scene is dropped
 };
 

@@ -7,6 +7,7 @@
 #include "support/render_fixture.h"
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -98,6 +99,92 @@ TEST_F(BatchTest, AnErrorOnAWorkerIsShownHereAndEndsTheRender)
     EXPECT_EQ(fotrel::render_context().progress.running, 0);
     EXPECT_EQ(RiStatus(), -1);
     EXPECT_EQ(RiRayExecBatch(1, 4, 0), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Lights with shadows (a point light and an area light), plastic and metal surfaces, a
+// reflection, a transparent refracting sphere, CSG with a bound, a triangle, a floor, fog and an
+// imager: everything a worker touches while it traces.
+std::vector<int> render_full_scene(int threads)
+{
+    RiBegin(nullptr);
+    RecordingDisplay &display = testing_support::record_display(64, 48);
+    RiPixelStep(1, 1);
+    RiRayNest(3);
+    RiImager("hsv", RI_NULL);
+    RiWorldBegin();
+    const float fog_distance = 30;
+    RiAtmosphere("fog", "distance", &fog_distance, RI_NULL);
+    const point lamp_at{-3, 4, 2}, left{2, 4, 5}, right{3, 4, 5};
+    t_raylight *lamp = RiLightSource("pointlight", "from", &lamp_at, RI_NULL);
+    t_raylight *strip = RiLightSource("linelight", "left", &left, "right", &right, RI_NULL);
+    const float shiny = 0.8f;
+    RiAttributeBegin();
+    RiSurface("plastic", "Ks", &shiny, RI_NULL);
+    RiColor({0.9f, 0.3f, 0.2f});
+    SceneNode *carved = RiSolidBegin("difference");
+    const float box[6] = {-2.5f, -0.5f, -1, 1, 5, 7};
+    RiBound(box);
+    const point a{-1.5f, 0, 6}, b{-1, 0.5f, 5.3f};
+    const float half = 0.6f;
+    RiPrimitive("sphere", "Sc", &a, RI_NULL);
+    RiPrimitive("sphere", "Sc", &b, "Sr", &half, RI_NULL);
+    RiSolidEnd();
+    RiAttributeEnd();
+    RiAttributeBegin();
+    RiSurface("metal", "Ks", &shiny, RI_NULL);
+    const point c{1.2f, 0, 6.5f};
+    SceneNode *mirror = RiPrimitive("sphere", "Sc", &c, RI_NULL);
+    RiAttributeEnd();
+    RiAttributeBegin();
+    RiSurface("plastic", RI_NULL);
+    RiOpacity({0.3f, 0.3f, 0.3f});
+    const point g{0, -0.3f, 4};
+    SceneNode *glass = RiPrimitive("sphere", "Sc", &g, "Sr", &half, RI_NULL);
+    RiAttributeEnd();
+    const point p1{-2, -1, 8}, p2{2, -1, 8}, p3{0, 2, 9}, below{0, -1, 0};
+    SceneNode *sail = RiPrimitive("triangle", "P1", &p1, "P2", &p2, "P3", &p3, RI_NULL);
+    SceneNode *floor = RiPrimitive("plane", "Pd", &below, RI_NULL);
+    SceneNode *objects[] = {carved, mirror, glass, sail, floor};
+    for (SceneNode *object : objects) {
+        RiPrimitiveBegin(object);
+        for (t_raylight *light : {lamp, strip}) {
+            RiLightBegin(light);
+            for (SceneNode *caster : objects)
+                if (caster != object && caster != floor)
+                    RiSolidInstance(caster);
+            RiLightEnd();
+        }
+        if (object == mirror) {
+            RiReflectBegin(mirror);
+            for (SceneNode *seen : objects)
+                if (seen != mirror)
+                    RiSolidInstance(seen);
+            RiReflectEnd();
+        }
+        if (object == glass) {
+            RiRefractBegin(glass);
+            for (SceneNode *seen : objects)
+                if (seen != glass)
+                    RiSolidInstance(seen);
+            RiRefractEnd();
+        }
+        RiPrimitiveEnd();
+    }
+    RiWorldEnd();
+    while (RiRayExecBatch(1, threads, 0.002) == 0) {
+    }
+    return display.values;
+}
+
+TEST_F(BatchTest, AFullSceneIsTheSameOnAnyThreads)
+{
+    const std::vector<int> one = render_full_scene(1);
+    EXPECT_GT(std::set<int>(one.begin(), one.end()).size(), 50u); // a picture, not a blank
+    EXPECT_EQ(render_full_scene(6), one);
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+// The worker threads of batch rendering. They live as long as the render context and wait
+// between calls, so each keeps its per-thread tracing state from call to call.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace fotrel {
+
+class WorkerPool {
+public:
+    WorkerPool() = default;
+    ~WorkerPool();
+    WorkerPool(const WorkerPool &) = delete;
+    WorkerPool &operator=(const WorkerPool &) = delete;
+
+    /// Runs job(k) for k = 0 .. count - 1, one on each of `count` workers, and waits for all.
+    void run(int count, const std::function<void(int)> &job);
+
+private:
+    void resize(int count);
+    void serve(int index);
+
+    std::mutex lock_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    const std::function<void(int)> *job_ = nullptr;
+    unsigned round_ = 0;
+    int pending_ = 0;
+    bool stopping_ = false;
+};
+
+} // namespace fotrel
