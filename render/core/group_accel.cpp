@@ -137,20 +137,34 @@ void build_chains(SceneNode *object)
     }
 }
 
+// The ray of a query, with its inverse direction worked out once for all the boxes it meets.
+struct RayQuery {
+    float origin[3];
+    float inverse[3];
+    bool parallel[3];
+
+    RayQuery(const point &E, const point &I)
+        : origin{E.x, E.y, E.z}, inverse{}, parallel{I.x == 0, I.y == 0, I.z == 0}
+    {
+        const float direction[3] = {I.x, I.y, I.z};
+        for (int axis = 0; axis < 3; ++axis)
+            inverse[axis] = parallel[axis] ? 0 : 1 / direction[axis];
+    }
+};
+
 // Whether the ray E + t I meets the box for some t >= 0.
-bool meets(const BoundingBox &box, const point &E, const point &I)
+bool meets(const BoundingBox &box, const RayQuery &ray)
 {
-    const float origin[3] = {E.x, E.y, E.z}, direction[3] = {I.x, I.y, I.z};
     const float low[3] = {box.min.x, box.min.y, box.min.z}, high[3] = {box.max.x, box.max.y, box.max.z};
-    double near = 0, far = std::numeric_limits<double>::infinity();
+    float near = 0, far = std::numeric_limits<float>::infinity();
     for (int axis = 0; axis < 3; ++axis) {
-        if (direction[axis] == 0) {
-            if (origin[axis] < low[axis] || origin[axis] > high[axis])
+        if (ray.parallel[axis]) {
+            if (ray.origin[axis] < low[axis] || ray.origin[axis] > high[axis])
                 return false;
             continue;
         }
-        const double inverse = 1.0 / direction[axis];
-        double t1 = (low[axis] - origin[axis]) * inverse, t2 = (high[axis] - origin[axis]) * inverse;
+        float t1 = (low[axis] - ray.origin[axis]) * ray.inverse[axis];
+        float t2 = (high[axis] - ray.origin[axis]) * ray.inverse[axis];
         if (t1 > t2)
             std::swap(t1, t2);
         near = std::max(near, t1);
@@ -236,17 +250,18 @@ const ChainAccel *chain_acceleration(const SceneNode *solid)
 void instances_along_ray(const GroupAccel &accel, const point &E, const point &I, std::vector<int> &orders)
 {
     orders.assign(accel.unbounded.begin(), accel.unbounded.end());
+    const RayQuery ray(E, I);
     if (!accel.nodes.empty()) {
         int stack[64];
         int depth = 0;
         stack[depth++] = 0;
         while (depth > 0) {
             const GroupAccel::Node &node = accel.nodes[stack[--depth]];
-            if (!meets(node.box, E, I))
+            if (!meets(node.box, ray))
                 continue;
             if (node.count > 0) {
                 for (int i = node.first; i < node.first + node.count; ++i)
-                    if (meets(accel.entries[i].box, E, I))
+                    if (meets(accel.entries[i].box, ray))
                         orders.push_back(accel.entries[i].order);
                 continue;
             }
