@@ -8,6 +8,7 @@
 #include "script/run_control.h"
 
 #include "fotrel/display.h"
+#include "fotrel/frame.h"
 #include "fotrel/platform.h"
 
 #include <csignal>
@@ -185,6 +186,10 @@ private:
                 return !interrupted;
             });
             progress_.clear();
+            // A render step ended by an error (or an interrupt) still reports the render as
+            // ended; the renderer's status word tells that it did not finish cleanly.
+            if (RiStatus() != 0)
+                ++failures_;
         }
         const script::RunTally &tally = control.tally();
         return tally.failed + tally.stopped + failures_ > 0 || interrupted ? EXIT_RENDER_ERROR : 0;

@@ -163,8 +163,13 @@ short RiRayExecBatch(int step, int threads, double seconds)
     std::vector<std::vector<std::string>> messages(static_cast<std::size_t>(workers));
     context.workers.run(workers, [&batch, &messages](int k) { work(batch, messages[static_cast<std::size_t>(k)]); });
     progress.batch_next = std::min(batch.next_line.load(), progress.traced_lines);
+    // Workers that meet the same fault report it alike: each text is shown once per call.
+    std::vector<std::string> distinct;
     for (const std::vector<std::string> &reported : messages)
-        show_reports(reported);
+        for (const std::string &text : reported)
+            if (std::find(distinct.begin(), distinct.end(), text) == distinct.end())
+                distinct.push_back(text);
+    show_reports(distinct);
     if (batch.aborted) {
         progress.running = 0;
         return 1;

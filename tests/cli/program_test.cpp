@@ -83,6 +83,21 @@ TEST(Program, TheImageIsTheSameOnAnyNumberOfThreads)
     EXPECT_EQ(w.run({"--threads", "x", "sphere.ray"}).exit_code, 2);
 }
 
+TEST(Program, AnErrorThatEndsTheRenderExitsOne)
+{
+    // 130 overlapping spheres in one union need more boundary events than a ray can merge.
+    Workspace w;
+    w.write("crowd.ray", "Begin \"crowd\"\nFormat 16 12 1\nPixelStep 1 1\n"
+                         "Display \"crowd\" \"window\" \"rgb\"\nWorldBegin\n"
+                         "crowd = SolidBegin \"union\"\n"
+                         "for i = 130 Primitive \"sphere\" \"Sc\" [0, 0, 5 + 0.001 * i]\n"
+                         "SolidEnd\nSolidInstance crowd\nWorldEnd\n");
+    const ProgramResult r = w.run({"-q", "--size", "16x12", "crowd.ray"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("Vantelo DLL: マージテーブルオーバフロー"), std::string::npos) << r.err;
+    EXPECT_FALSE(r.sanitizer_report());
+}
+
 TEST(Program, ASyntaxErrorOnLine12IsReportedThereAndExitsOne)
 {
     Workspace w;
