@@ -86,7 +86,8 @@ bool prepare(RenderContext &context)
     const long display_width = display.setup.xres;
     progress.output_offset = (display.origin_y + std::lround(o.format_yres * o.crop_ymin)) * display_width +
                              display.origin_x + std::lround(o.format_xres * o.crop_xmin);
-    display.driver->open(open_info(context, false));
+    const DisplayOpenInfo opened = open_info(context, false);
+    display.driver->open(opened);
     const long present = display.driver->seek(progress.output_offset, 0);
 
     // An interrupted file render goes on after the complete lines already there.
@@ -102,8 +103,8 @@ bool prepare(RenderContext &context)
     // Pixels per screen unit for the wire frame.
     progress.wire_scale_x = screen.columns / (screen.right - screen.left);
     progress.wire_scale_y = screen.lines / (screen.bottom - screen.top);
-    progress.wire_origin_x = static_cast<float>(open_info(context, false).x_offset) - screen.left * progress.wire_scale_x;
-    progress.wire_origin_y = static_cast<float>(open_info(context, false).y_offset) - screen.top * progress.wire_scale_y;
+    progress.wire_origin_x = static_cast<float>(opened.x_offset) - screen.left * progress.wire_scale_x;
+    progress.wire_origin_y = static_cast<float>(opened.y_offset) - screen.top * progress.wire_scale_y;
     return true;
 }
 
