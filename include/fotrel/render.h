@@ -16,5 +16,8 @@ FOTREL_API short RiRayExec(int step);
 /// stream, so the image does not depend on the number of threads or on the time slices. Messages
 /// raised on a worker are shown on the calling thread; an error that ends a step ends the call.
 FOTREL_API short RiRayExecBatch(int step, int threads, double seconds);
+/// Where the prepared render stands: 0 nothing to trace (none prepared, or finished, or ended by
+/// an error), 1 work remains, 2 stopped by RiRayExec(0) and able to resume with step 2.
+FOTREL_API int RiRayExecState();
 /// Strokes per pass of the painter, relative to the number of image positions.
 FOTREL_API void RiPainterLoop(float factor);

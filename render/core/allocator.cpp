@@ -32,6 +32,7 @@ void ri_free(void *block)
 void ri_free_all()
 {
     RenderContext &context = render_context();
+    forget_acceleration(); // the hierarchies refer to the records
     context.blocks.release_all();
     context.status = 0;
 }

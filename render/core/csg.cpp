@@ -8,6 +8,8 @@
 #include "render/core/group_accel.h"
 #include "render/core/hit_test.h"
 
+#include <algorithm>
+
 namespace fotrel {
 namespace {
 
@@ -80,6 +82,15 @@ t_csg *intersect_node(SceneNode *node, short kind)
     return node->type == NODE_PRIMITIVE ? intersect_leaf(node, kind) : intersect_solid(node, kind);
 }
 
+// Whether the list's distances are numbers, each greater than the one before.
+bool strictly_ascending(const t_csg *list)
+{
+    for (; list; list = list->next)
+        if (!(list->next ? list->distance < list->next->distance : list->distance == list->distance))
+            return false;
+    return true;
+}
+
 // A solid's left operands form a chain (an n-ary solid is a left-leaning tree), so the walk goes
 // down the left spine in a loop and recurses only into right operands.
 // A long chain of one operation: only the operands whose boxes the ray meets, merged in chain
@@ -91,8 +102,14 @@ t_csg *intersect_chain(const ChainAccel &chain, short kind)
     orders.swap(context.chain_orders); // keep the buffer; nested chains take their own
     instances_along_ray(chain.boxes, shading::E, shading::I, orders);
     t_csg *result = nullptr;
-    for (int order : orders)
-        result = merge(chain.type, result, intersect_node(chain.operands[static_cast<std::size_t>(order)], kind));
+    for (int order : orders) {
+        t_csg *operand = intersect_node(chain.operands[static_cast<std::size_t>(order)], kind);
+        // The result so far is already filtered by the chain's operation, so merging nothing
+        // into it changes it only where two of its events share a distance (insertion turns
+        // them round) or it is out of order.
+        if (operand || !strictly_ascending(result))
+            result = merge(chain.type, result, operand);
+    }
     orders.swap(context.chain_orders);
     return result;
 }
@@ -131,7 +148,9 @@ t_csg *intersect_solid(SceneNode *node, short kind)
 
 } // namespace
 
-t_csg *merge(short type, t_csg *a, t_csg *b)
+// The merge by sorted insertion: every event of a, then of b, goes in before the first event
+// at its distance or beyond, so among equal distances the one inserted last comes first.
+t_csg *merge_by_insertion(short type, t_csg *a, t_csg *b)
 {
     t_csg *head = nullptr;
     for (t_csg *event = a; event;) {
@@ -163,6 +182,76 @@ t_csg *merge(short type, t_csg *a, t_csg *b)
         else
             *link = event->next;
     }
+    return head;
+}
+
+namespace {
+
+// Whether the list's distances are numbers in ascending order, as every list is whose events
+// were all inserted by distance.
+bool ascending(const t_csg *list)
+{
+    for (; list; list = list->next) {
+        if (list->distance != list->distance)
+            return false;
+        if (list->next && list->next->distance < list->distance)
+            return false;
+    }
+    return true;
+}
+
+// The events of one list from `from` on that share its distance, reversed onto the front of
+// `run` (with their deltas negated when `flip`); returns the first event past them.
+t_csg *take_run(t_csg *from, float distance, bool flip, t_csg *&run)
+{
+    while (from && from->distance == distance) {
+        t_csg *next = from->next;
+        if (flip)
+            from->delta = static_cast<short>(-from->delta);
+        from->next = run;
+        run = from;
+        from = next;
+    }
+    return from;
+}
+
+} // namespace
+
+// The result is that of merge_by_insertion; for two ascending lists it is built in one pass:
+// the events in order of distance where, at each distance, b's come before a's and each list's
+// in reverse, which is where insertion one by one leaves them. The depth filter runs as the
+// events come out.
+t_csg *merge(short type, t_csg *a, t_csg *b)
+{
+    if (!ascending(a) || !ascending(b))
+        return merge_by_insertion(type, a, b);
+    const bool filter = type != NODE_PRIMITIVE_SOLID;
+    const short keep = type == NODE_INTERSECTION ? 3 : 1;
+    int depth = 0;
+    t_csg *head = nullptr;
+    t_csg **tail = &head;
+    while (a || b) {
+        const float distance = !a ? b->distance : !b ? a->distance : std::min(a->distance, b->distance);
+        t_csg *run = nullptr;
+        a = take_run(a, distance, false, run);
+        b = take_run(b, distance, type == NODE_DIFFERENCE, run);
+        for (t_csg *event = run; event;) {
+            t_csg *next = event->next;
+            bool kept = true;
+            if (filter) {
+                const int before = depth;
+                depth += event->delta;
+                event->count = static_cast<short>(before + depth);
+                kept = event->count == keep;
+            }
+            if (kept) {
+                *tail = event;
+                tail = &event->next;
+            }
+            event = next;
+        }
+    }
+    *tail = nullptr;
     return head;
 }
 

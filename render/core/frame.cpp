@@ -4,35 +4,40 @@
 #include "fotrel/transform.h"
 #include "render/core/allocator.h"
 #include "render/core/attributes.h"
+#include "render/core/group_accel.h"
+#include "render/core/release.h"
 #include "render/core/render_context.h"
 #include "render/core/transform.h"
 #include "render/display/display_state.h"
 #include "render/shading/default_shaders.h"
 #include "fotrel/shading.h"
 
-void RiBegin(const char *name)
+void fotrel::release_render_context()
 {
-    fotrel::RenderContext &context = fotrel::render_context();
-
-    // Reset the context.
+    RenderContext &context = render_context();
     context.inside_world = false;
-    context.options = fotrel::Options{};
-    context.screen = fotrel::ScreenSetup{};
-    context.progress = fotrel::RenderProgress{};
-    context.accelerations.clear();
-    context.chains.clear();
-    fotrel::reset_display();
+    context.options = Options{};
+    context.screen = ScreenSetup{};
+    context.progress = RenderProgress{};
+    clear_acceleration(); // before the records it links are freed
+    reset_display();
     ++context.generation;
     context.global_ray_depth = 0;
     context.attributes = &context.default_attributes;
-    fotrel::reset_transforms();
+    reset_transforms();
 
-    fotrel::ri_free_all();
-    context.mode_name = name ? name : "";
-    fotrel::reset_attributes();
-    fotrel::reset_scene(&context.default_attributes);
-    context.shaders = fotrel::ShaderState{};
+    ri_free_all();
+    reset_attributes();
+    reset_scene(&context.default_attributes);
+    context.shaders = ShaderState{};
     shading::reset_context();
+}
+
+void RiBegin(const char *name)
+{
+    fotrel::RenderContext &context = fotrel::render_context();
+    fotrel::release_render_context();
+    context.mode_name = name ? name : "";
     fotrel::bind_default_shaders();
 
     RiErrorHandler(RiErrorAbort);

@@ -7,6 +7,8 @@
 #include "fotrel/primitive.h"
 #include "render/core/scene.h"
 
+#include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -17,15 +19,18 @@ struct GroupAccel {
         BoundingBox box;
         int order; // position in the group's list
     };
-    struct Node {
-        BoundingBox box;
-        int first = 0, count = 0; // a leaf's entries; 0 for an inner node
-        int right = 0;            // inner nodes: the right child (the left one follows)
+    /// Four children side by side, so that one ray is tested against all four boxes at once.
+    /// A child is another node (its index, >= 0), an entry (-1 - its order) or empty. A node
+    /// fills two cache lines.
+    struct alignas(64) Node {
+        float min_x[4], min_y[4], min_z[4];
+        float max_x[4], max_y[4], max_z[4];
+        int child[4];
     };
+    static constexpr int Empty = std::numeric_limits<int>::min();
     std::vector<SceneInstance *> ordered; // the group's instances in list order
     std::vector<int> unbounded;           // orders of the objects without a box
-    std::vector<Entry> entries;
-    std::vector<Node> nodes;
+    std::vector<Node> nodes;              // the root first
 };
 
 /// A long chain of one union or primitive solid (an n-ary solid) with its operands in a
@@ -41,20 +46,29 @@ struct ChainAccel {
 inline constexpr std::size_t ChainMinimum = 16;
 
 /// The chain hierarchy of a solid, or null.
-const ChainAccel *chain_acceleration(const SceneNode *solid);
+inline const ChainAccel *chain_acceleration(const SceneNode *solid) { return solid->chain; }
 
 /// Groups with fewer instances are walked plainly.
 inline constexpr std::size_t AccelMinimum = 8;
 
-/// Builds the hierarchy of every group the scene can trace a ray through.
+/// Builds the hierarchy of every group the scene can trace a ray through and links the scene's
+/// groups and solids to theirs; numbers the groups whose lighting cursors a thread keeps.
 void build_acceleration();
 
-/// The hierarchy of the group whose instance list starts at `first`, or null.
-const GroupAccel *acceleration(const SceneInstance *first);
+/// Drops every hierarchy and the links to them: rays take the plain walk.
+void clear_acceleration();
+/// Drops every hierarchy when the records linked to them are freed, without touching those.
+void forget_acceleration();
+
+/// The hierarchy of the group's instance list, or null.
+inline const GroupAccel *acceleration(const SceneGroup *group) { return group->accel; }
 
 /// The list orders of the instances (or chain operands) whose boxes the ray E + t I (t >= 0)
 /// meets, and of the unbounded ones, ascending.
 void instances_along_ray(const GroupAccel &accel, const point &E, const point &I, std::vector<int> &orders);
+
+/// Builds the hierarchy over the boxes of a list (none: an unbounded object), taken as they are.
+void build_hierarchy(GroupAccel &accel, const std::vector<std::optional<BoundingBox>> &boxes);
 
 /// A camera-space box around everything the object's tree can report; false when it has none.
 bool object_bounds(const SceneNode *node, BoundingBox &box);

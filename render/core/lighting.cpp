@@ -238,13 +238,17 @@ short next_contribution(const point &p, const point *axis, float angle)
         return ILLUMINANCE_DONE;
     if (context.generation != render.generation) { // a new scene: forget the old one's places
         context.cursors.clear();
+        context.numbered_cursors.clear();
+        for (const SceneGroup *numbered : render.numbered_groups)
+            context.numbered_cursors.push_back(numbered->chain);
         for (SampleRecord &record : context.samples)
             record = SampleRecord{};
         context.generation = render.generation;
     }
-    auto [entry, inserted] = context.cursors.try_emplace(group, group->chain);
-    SceneGroup *&cursor = entry->second;
-    (void)inserted;
+    const auto numbered = static_cast<std::size_t>(group->cursor_index);
+    SceneGroup *&cursor = numbered > 0 && numbered <= context.numbered_cursors.size()
+                              ? context.numbered_cursors[numbered - 1]
+                              : context.cursors.try_emplace(group, group->chain).first->second;
     const t_rayshader *running = CurrentLight;
 
     for (;;) {

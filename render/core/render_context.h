@@ -62,12 +62,17 @@ struct RenderContext {
     // The hierarchies of the groups' instances, by the first instance of the group's list.
     std::unordered_map<const SceneInstance *, GroupAccel> accelerations;
     std::unordered_map<const SceneNode *, ChainAccel> chains; // long unions, by their solid
+    std::vector<SceneGroup *> numbered_groups; // groups linked by the preparation, by cursor_index - 1
     unsigned generation = 0;
     WorkerPool workers;               // the threads of batch rendering          // changes with every RiBegin and RiWorldEnd: per-thread
                                       // tracing state of an older scene is dropped
 };
 
-/// The render context of the library.
-RenderContext &render_context();
+/// The render context of the library. Inline: the tracer asks for it many times per ray.
+inline RenderContext &render_context()
+{
+    static RenderContext context;
+    return context;
+}
 
 } // namespace fotrel

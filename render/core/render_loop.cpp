@@ -295,6 +295,14 @@ short RiRayExec(int step)
     }
 }
 
+int RiRayExecState()
+{
+    const fotrel::RenderProgress &progress = fotrel::render_context().progress;
+    if (progress.running == 1)
+        return 1;
+    return progress.stopped ? 2 : 0;
+}
+
 void RiPainterLoop(float factor)
 {
     fotrel::render_context().progress.painter_loop = factor;

@@ -1,5 +1,6 @@
 // The records of the scene structure. All are made with ri_alloc and live until the next
-// RiBegin; none of them is written once a render has been prepared.
+// RiBegin; none of them is written once a render has been prepared (preparing it links them to
+// their hierarchies).
 #pragma once
 
 #include "fotrel/graphics_state.h"
@@ -8,6 +9,11 @@
 
 struct t_rayprimitivetbl;
 struct t_raylight;
+
+namespace fotrel {
+struct ChainAccel;
+struct GroupAccel;
+} // namespace fotrel
 
 /// Node types: a leaf, the solid operations, and the mark of nodes opened by RiSolidBegin.
 enum : short {
@@ -29,6 +35,7 @@ struct SceneNode {
     SceneNode *next;                     // next top-level object
     SceneNode *parent;                   // enclosing solid
     SceneNode *left, *right;
+    const fotrel::ChainAccel *chain;     // long solids: their hierarchy, set by the preparation
 };
 
 struct SceneInstance {
@@ -64,6 +71,10 @@ struct SceneGroup {
     short depth;                // ray-depth limit
     Radiosity *radiosity;
     SceneInstance *instance;    // primitive blocks: the instance they were opened with
+    // Set by the preparation: the hierarchy of the instance list, and the group's place among
+    // the per-thread lighting cursors (0: none, the cursor is looked up by the group).
+    const fotrel::GroupAccel *accel;
+    int cursor_index;
 };
 
 /// The bounding volume of an attribute record: a box of the `bound` kind.

@@ -70,14 +70,19 @@ struct TraceContext {
     std::vector<int> along_ray;                 // instances a ray's path meets, by list order
     std::vector<int> chain_orders;              // operands of a long solid a ray's path meets
     // The lighting iterator's position in each object's group chain, kept per thread, and the
-    // scene they belong to.
+    // scene they belong to: the numbered groups' by their cursor_index - 1, the others' by group.
+    std::vector<SceneGroup *> numbered_cursors;
     std::unordered_map<const SceneGroup *, SceneGroup *> cursors;
     SampleRecord samples[SampleLevels + 1];
     unsigned generation = 0;
 };
 
 /// The calling thread's trace context.
-TraceContext &trace_context();
+inline TraceContext &trace_context()
+{
+    static thread_local TraceContext context;
+    return context;
+}
 
 /// Ray kinds: 0 starts at the camera origin, 1 anywhere else.
 enum : short { RAY_EYE = 0, RAY_GENERAL = 1 };
@@ -86,6 +91,9 @@ enum : short { RAY_EYE = 0, RAY_GENERAL = 1 };
 t_csg *intersect_object(SceneNode *node, short kind);
 /// Merges two event lists by the solid type; null when nothing remains.
 t_csg *merge(short type, t_csg *a, t_csg *b);
+/// The same merge, done by inserting a's events and then b's one by one in order of distance:
+/// the definition `merge` keeps, and what it falls back to for lists out of order.
+t_csg *merge_by_insertion(short type, t_csg *a, t_csg *b);
 
 /// Traces the ray (E, I) through the instances of `group`: on return Ci, Oi, P and N hold what
 /// it saw. 1 for a hit, 0 for the background.

@@ -108,12 +108,6 @@ SceneGroup empty_group{};
 
 } // namespace
 
-TraceContext &trace_context()
-{
-    static thread_local TraceContext context;
-    return context;
-}
-
 void shade_background(GraphicsState *attributes)
 {
     if (attributes) {
@@ -142,7 +136,7 @@ SceneInstance *nearest_hit(SceneGroup *group, short kind)
     };
     // Through the hierarchy, the instances the ray can meet are visited in list order, exactly
     // as the plain walk would visit them.
-    if (const GroupAccel *accel = acceleration(group->instances)) {
+    if (const GroupAccel *accel = acceleration(group)) {
         instances_along_ray(*accel, shading::E, shading::I, context.along_ray);
         for (int order : context.along_ray)
             visit(accel->ordered[static_cast<std::size_t>(order)]);

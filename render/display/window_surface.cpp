@@ -4,6 +4,7 @@
 #include "fotrel/display.h"
 #include "platform/bitmap.h"
 #include "render/core/allocator.h"
+#include "render/core/release.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,7 +71,7 @@ OffscreenImage *RiGetDC(WindowAdapter *window)
     if (!window) {
         surface.image.reset();
         surface.window = nullptr;
-        fotrel::ri_free_all();
+        fotrel::release_render_context();
         return nullptr;
     }
     surface.window = window;

@@ -8,6 +8,9 @@
 #include "support/recording_display.h"
 #include "support/render_fixture.h"
 
+#include <cmath>
+#include <limits>
+#include <random>
 #include <set>
 
 namespace {
@@ -51,7 +54,7 @@ std::vector<int> render(bool accelerated)
     const auto &accelerations = fotrel::render_context().accelerations;
     EXPECT_EQ(accelerations.size(), 1u); // the scene group: large enough to be worth it
     if (!accelerated)
-        fotrel::render_context().accelerations.clear();
+        fotrel::clear_acceleration();
     fotrel::random_generator() = fotrel::Random{};
     while (RiRayExec(1) == 0) {
     }
@@ -100,7 +103,7 @@ std::vector<int> render_chains(bool accelerated)
     RiWorldEnd();
     EXPECT_EQ(fotrel::render_context().chains.size(), 2u);
     if (!accelerated)
-        fotrel::render_context().chains.clear();
+        fotrel::clear_acceleration();
     fotrel::random_generator() = fotrel::Random{};
     while (RiRayExec(1) == 0) {
     }
@@ -112,6 +115,117 @@ TEST_F(AccelTest, LongSolidsGiveTheSameImageThroughTheirHierarchy)
     const std::vector<int> plain = render_chains(false);
     EXPECT_GT(std::set<int>(plain.begin(), plain.end()).size(), 40u); // a picture, not a blank
     EXPECT_EQ(render_chains(true), plain);
+}
+
+// Events at one distance everywhere: a union of boxes that share their faces, and a primitive
+// solid of triangles, each a half space whose far end is at the same distance for all of them.
+std::vector<int> render_ties(bool accelerated)
+{
+    RiBegin(nullptr);
+    testing_support::RecordingDisplay &display = testing_support::record_display(64, 48);
+    RiPixelStep(1, 1);
+    RiWorldBegin();
+    RiSurface(&ByNormal, RI_NULL);
+    SceneNode *bricks = RiSolidBegin("union");
+    for (int i = 0; i < 24; ++i) {
+        const float x = 0.25f * i - 3;
+        const float box[6] = {x, x + 0.25f, -1 + 0.25f * (i % 3), 0.5f, 5, 5.25f + 0.25f * (i % 2)};
+        RiPrimitive("bound", "bound", box, RI_NULL);
+    }
+    RiSolidEnd();
+    RiSolidInstance(bricks);
+    SceneNode *strip = RiSolidBegin("primitive");
+    for (int i = 0; i < 20; ++i) {
+        const float x0 = 0.3f * i - 3, x1 = x0 + 0.3f;
+        const point a{x0, 0.6f, 6}, b{x1, 0.6f, 6}, c{x1, 1.6f, 7}, d{x0, 1.6f, 7};
+        RiPrimitive("triangle", "P1", &a, "P2", &b, "P3", &c, RI_NULL);
+        RiPrimitive("triangle", "P1", &a, "P2", &c, "P3", &d, RI_NULL);
+    }
+    RiSolidEnd();
+    RiSolidInstance(strip);
+    RiWorldEnd();
+    EXPECT_EQ(fotrel::render_context().chains.size(), 2u);
+    if (!accelerated)
+        fotrel::clear_acceleration();
+    fotrel::random_generator() = fotrel::Random{};
+    while (RiRayExec(1) == 0) {
+    }
+    return display.values;
+}
+
+TEST_F(AccelTest, SolidsWithEventsAtOneDistanceGiveTheSameImageThroughTheirHierarchy)
+{
+    const std::vector<int> plain = render_ties(false);
+    EXPECT_GE(std::set<int>(plain.begin(), plain.end()).size(), 4u); // the background and three kinds of faces
+    EXPECT_EQ(render_ties(true), plain);
+}
+
+// Whether E + t I meets the box for some t >= 0, one box alone: the slab distances on each axis
+// the ray is not parallel to (a distance that is not a number bounds nothing), and the origin
+// inside the slab on each axis it is parallel to.
+bool meets_alone(const BoundingBox &box, const point &E, const point &I)
+{
+    const float origin[3] = {E.x, E.y, E.z}, direction[3] = {I.x, I.y, I.z};
+    const float low[3] = {box.min.x, box.min.y, box.min.z}, high[3] = {box.max.x, box.max.y, box.max.z};
+    float near = 0, far = std::numeric_limits<float>::infinity();
+    for (int axis = 0; axis < 3; ++axis) {
+        if (direction[axis] == 0) {
+            if (origin[axis] < low[axis] || origin[axis] > high[axis])
+                return false;
+            continue;
+        }
+        const float inverse = 1 / direction[axis];
+        float t1 = (low[axis] - origin[axis]) * inverse, t2 = (high[axis] - origin[axis]) * inverse;
+        if (t1 > t2)
+            std::swap(t1, t2);
+        if (near < t1)
+            near = t1;
+        if (t2 < far)
+            far = t2;
+    }
+    return !(near > far);
+}
+
+// The walk finds exactly the boxes a test of each box alone finds, for rays along and across
+// the axes, rays whose inverse direction is infinite, and origins on the boxes' faces.
+TEST(GroupAccel, FindsExactlyTheBoxesTheRayMeets)
+{
+    std::mt19937 random(2024);
+    auto coordinate = [&random] { return static_cast<float>(std::uniform_int_distribution<int>(-8, 8)(random)); };
+    std::vector<std::optional<BoundingBox>> boxes;
+    std::vector<BoundingBox> bounded;
+    for (int i = 0; i < 300; ++i) {
+        if (i % 37 == 5) {
+            boxes.emplace_back(); // an unbounded object
+            continue;
+        }
+        const point corner{coordinate(), coordinate(), coordinate()};
+        const point size{static_cast<float>(random() % 3), static_cast<float>(random() % 3), static_cast<float>(random() % 3)};
+        boxes.emplace_back(BoundingBox{corner, corner + size});
+    }
+    fotrel::GroupAccel accel;
+    fotrel::build_hierarchy(accel, boxes);
+    const float components[] = {0, 1, -1, 0.5f, -2, 1e-39f, -1e-39f, 3};
+    auto component = [&] { return components[random() % std::size(components)]; };
+    std::vector<int> found;
+    int met = 0, parallel = 0;
+    for (int ray = 0; ray < 3000; ++ray) {
+        const point E{coordinate(), coordinate(), coordinate()};
+        point I{component(), component(), component()};
+        if (I == point(0, 0, 0))
+            I.z = 1;
+        fotrel::instances_along_ray(accel, E, I, found);
+        std::vector<int> expected;
+        for (int order = 0; order < static_cast<int>(boxes.size()); ++order)
+            if (!boxes[order] || meets_alone(*boxes[order], E, I))
+                expected.push_back(order);
+        ASSERT_EQ(found, expected) << "ray " << ray << " from (" << E.x << ", " << E.y << ", " << E.z << ") along ("
+                                   << I.x << ", " << I.y << ", " << I.z << ")";
+        met += static_cast<int>(expected.size());
+        parallel += I.x == 0 || I.y == 0 || I.z == 0;
+    }
+    EXPECT_GT(met, 3000 * 9); // the eight unbounded objects and more
+    EXPECT_GT(parallel, 500);
 }
 
 TEST_F(AccelTest, ObjectBoundsCoverTheirLeaves)

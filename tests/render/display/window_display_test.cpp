@@ -2,6 +2,7 @@
 // window display that also writes the file.
 #include "display_fixture.h"
 #include "fotrel/display.h"
+#include "fotrel/fotrel.h"
 #include "render/core/allocator.h"
 #include "render/display/dither.h"
 #include "render/display/window_surface.h"
@@ -140,6 +141,34 @@ TEST_F(WindowDisplayTest, GetDCMakesRepaintsAndReleasesTheImage)
     EXPECT_EQ(RiGetDC(nullptr), nullptr);
     EXPECT_EQ(RiGetMem(), nullptr);
     EXPECT_EQ(fotrel::render_context().blocks.bytes_in_use(), 0u);
+}
+
+// Releasing the image releases the whole scene: a render built afterwards finds nothing of the
+// old one (the sanitizers catch a record used after it was freed).
+TEST_F(WindowDisplayTest, ARenderAfterTheReleaseStartsClean)
+{
+    Rayreso rayreso("16 12");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(RiGetDC(&window), nullptr);
+        RiBegin("x");
+        RiFormat(16, 12, 1);
+        RiPixelStep(1, 1);
+        RiDisplay("w", "window", "rgb", RI_NULL);
+        RiBackColor({0, 0, 1});
+        RiWorldBegin();
+        const point centre{0, 0, 5};
+        SceneNode *ball = RiPrimitive("sphere", "Sc", &centre, RI_NULL);
+        RiPrimitiveBegin(ball);
+        RiPrimitiveEnd();
+        RiWorldEnd();
+        int steps = 0;
+        while (RiRayExec(1) == 0 && ++steps < 100000) {
+        }
+        EXPECT_EQ(RiStatus(), 0);
+        EXPECT_EQ(RiGetMem()->pixel(0, 0), 0x0000ffu);
+        RiGetDC(nullptr);
+        EXPECT_EQ(fotrel::render_context().blocks.bytes_in_use(), 0u);
+    }
 }
 
 TEST_F(WindowDisplayTest, GetDCFailsForAnAbsurdSize)
