@@ -40,7 +40,7 @@ void ProgressLine::start(const std::string &script)
     started_ = last_drawn_ = std::chrono::steady_clock::now();
 }
 
-double ProgressLine::fraction_done() const
+double render_fraction_done(const TrackingWindow &window)
 {
     ImageLayout layout;
     std::string why;
@@ -49,7 +49,7 @@ double ProgressLine::fraction_done() const
     if (layout.from_window) {
         const OffscreenImage *image = RiGetMem();
         const int total = image && image->height() < layout.lines ? image->height() : layout.lines;
-        return total > 0 ? static_cast<double>(window_.rows_done()) / total : -1;
+        return total > 0 ? static_cast<double>(window.rows_done()) / total : -1;
     }
     struct stat info;
     if (::stat(layout.file.c_str(), &info) != 0)
@@ -67,7 +67,7 @@ void ProgressLine::tick()
         return;
     last_drawn_ = now;
     const double elapsed = std::chrono::duration<double>(now - started_).count();
-    double done = fraction_done();
+    double done = render_fraction_done(window_);
     std::string text = script_ + ": ";
     if (done >= 0) {
         if (done > 1)

@@ -29,6 +29,10 @@ private:
     int rows_done_ = 0;
 };
 
+/// The share of the running render's lines done (0..1), from the window's repaints for a window
+/// display or from the image file's size; -1 when it cannot be told.
+double render_fraction_done(const TrackingWindow &window);
+
 /// One line on standard error, rewritten in place: the script, the share of lines done, the
 /// time taken and an estimate of the time left.
 class ProgressLine {
@@ -43,8 +47,6 @@ public:
     void clear();
 
 private:
-    double fraction_done() const;
-
     bool enabled_;
     const TrackingWindow &window_;
     bool active_ = false;

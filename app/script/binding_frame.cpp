@@ -68,19 +68,19 @@ T_TREE bind_attribute_end(BuiltinCall &)
 
 T_TREE bind_color(BuiltinCall &call)
 {
-    RiColor(slot_color(call.slots[0]));
+    RiColor(slot_color(call.arg_slots[0]));
     return value_none();
 }
 
 T_TREE bind_opacity(BuiltinCall &call)
 {
-    RiOpacity(slot_color(call.slots[0]));
+    RiOpacity(slot_color(call.arg_slots[0]));
     return value_none();
 }
 
 T_TREE bind_refract(BuiltinCall &call)
 {
-    RiRefract(call.slots[0].f[0]);
+    RiRefract(call.arg_slots[0].f[0]);
     return value_none();
 }
 
@@ -88,7 +88,7 @@ T_TREE bind_texture_coordinates(BuiltinCall &call)
 {
     float v[8];
     for (int i = 0; i < 8; ++i)
-        v[i] = call.slots[i].f[0];
+        v[i] = call.arg_slots[i].f[0];
     RiTextureCoordinates(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
     return value_none();
 }
@@ -104,7 +104,7 @@ constexpr ShadingRow shading_tbl[] = {
 
 T_TREE bind_shading(BuiltinCall &call)
 {
-    const char *name = slot_text(call.slots[0]);
+    const char *name = slot_text(call.arg_slots[0]);
     if (!name)
         return value_none();
     for (const ShadingRow &row : shading_tbl)
@@ -117,26 +117,26 @@ T_TREE bind_shading(BuiltinCall &call)
 
 T_TREE bind_make_texture(BuiltinCall &call)
 {
-    const char *swrap = slot_text(call.slots[0]), *twrap = slot_text(call.slots[1]);
+    const char *swrap = slot_text(call.arg_slots[0]), *twrap = slot_text(call.arg_slots[1]);
     RiMakeTexture(swrap ? swrap : "", twrap ? twrap : "");
     return value_none();
 }
 
 T_TREE bind_isotropic(BuiltinCall &call)
 {
-    RiIsotropic(call.slots[0].f[0], call.slots[1].f[0]);
+    RiIsotropic(call.arg_slots[0].f[0], call.arg_slots[1].f[0]);
     return value_none();
 }
 
 T_TREE bind_ray_nest(BuiltinCall &call)
 {
-    RiRayNest(call.slots[0].integer);
+    RiRayNest(call.arg_slots[0].integer);
     return value_none();
 }
 
 T_TREE bind_error_handler(BuiltinCall &call)
 {
-    const char *name = slot_text(call.slots[0]);
+    const char *name = slot_text(call.arg_slots[0]);
     if (!name)
         return value_none();
     if (strcasecmp(name, "Print") == 0)
@@ -148,7 +148,7 @@ T_TREE bind_error_handler(BuiltinCall &call)
 
 T_TREE bind_back_color(BuiltinCall &call)
 {
-    RiBackColor(slot_color(call.slots[0]));
+    RiBackColor(slot_color(call.arg_slots[0]));
     return value_none();
 }
 

@@ -9,7 +9,7 @@ namespace script::binding {
 
 namespace {
 
-float scalar(const BuiltinCall &call, int index) { return call.slots[index].f[0]; }
+float scalar(const BuiltinCall &call, int index) { return call.arg_slots[index].f[0]; }
 
 T_TREE number(double x) { return value_number(to_float(x)); }
 

@@ -12,7 +12,7 @@ namespace script::binding {
 
 namespace {
 
-float scalar(const BuiltinCall &call, int index) { return call.slots[index].f[0]; }
+float scalar(const BuiltinCall &call, int index) { return call.arg_slots[index].f[0]; }
 
 struct FilterRow {
     const char *name;
@@ -40,7 +40,7 @@ bool known_display_type(const char *type)
 
 T_TREE bind_format(BuiltinCall &call)
 {
-    const int xres = call.slots[0].integer, yres = call.slots[1].integer;
+    const int xres = call.arg_slots[0].integer, yres = call.arg_slots[1].integer;
     RiFormat(xres, yres, scalar(call, 2));
     display().xres = xres;
     display().yres = yres;
@@ -90,7 +90,7 @@ T_TREE bind_depth_of_field(BuiltinCall &call)
 
 T_TREE bind_pixel_variance(BuiltinCall &call)
 {
-    const float *f = call.slots[0].f;
+    const float *f = call.arg_slots[0].f;
     RiPixelVariance(color{f[0], f[1], f[2]});
     return value_none();
 }
@@ -109,7 +109,7 @@ T_TREE bind_pixel_samples(BuiltinCall &call)
 
 T_TREE bind_pixel_filter(BuiltinCall &call)
 {
-    const char *name = slot_text(call.slots[0]);
+    const char *name = slot_text(call.arg_slots[0]);
     if (!name)
         return value_none();
     for (const FilterRow &row : filter_tbl) {
@@ -131,14 +131,14 @@ T_TREE bind_quantize(BuiltinCall &call)
 {
     const char *type = text_arg(call, 0);
     if (type)
-        RiQuantize(type, call.slots[1].integer, call.slots[2].integer, call.slots[3].integer, scalar(call, 4));
+        RiQuantize(type, call.arg_slots[1].integer, call.arg_slots[2].integer, call.arg_slots[3].integer, scalar(call, 4));
     return value_none();
 }
 
 // Display name type mode [parameter value]...: one to three parameter pairs.
 T_TREE bind_display(BuiltinCall &call)
 {
-    const int n = static_cast<int>(call.slots.size());
+    const int n = static_cast<int>(call.arg_slots.size());
     if (n < 3 || n > 9 || n % 2 == 0) {
         call.parameter_error();
         return value_none();
@@ -151,15 +151,15 @@ T_TREE bind_display(BuiltinCall &call)
     // The renderer reads every display parameter but "access" as two 16-bit integers: they
     // replace the first two components of the value, in place.
     for (int i = 3; i + 1 < n; i += 2) {
-        const char *parameter = slot_text(call.slots[i]);
-        ArgSlot &value = call.slots[i + 1];
+        const char *parameter = slot_text(call.arg_slots[i]);
+        ArgSlot &value = call.arg_slots[i + 1];
         if (!parameter || std::strcmp(parameter, "access") == 0 || value.kind != ArgKind::Floats)
             continue;
         const short pair[2] = {to_i16(value.f[0]), to_i16(value.f[1])};
         std::memcpy(value.f, pair, sizeof pair);
     }
     // Rebuild the pairs over the slots, now that the values are in place.
-    std::span<ArgSlot> rest = call.slots.subspan(2);
+    std::span<ArgSlot> rest = call.arg_slots.subspan(2);
     BuiltinCall pairs_call{call.state, call.row, call.args, rest, call.line};
     ParamPairs params;
     if (!param_pairs(pairs_call, params))
@@ -189,14 +189,14 @@ T_TREE bind_frame_camera(BuiltinCall &call)
 
 T_TREE bind_place_camera(BuiltinCall &call)
 {
-    const float *from = call.slots[0].f, *to = call.slots[1].f;
+    const float *from = call.arg_slots[0].f, *to = call.arg_slots[1].f;
     PlaceCamera(point{from[0], from[1], from[2]}, point{to[0], to[1], to[2]}, scalar(call, 2));
     return value_none();
 }
 
 T_TREE bind_painter_loop(BuiltinCall &call)
 {
-    RiPainterLoop(static_cast<float>(call.slots[0].integer));
+    RiPainterLoop(static_cast<float>(call.arg_slots[0].integer));
     return value_none();
 }
 

@@ -27,7 +27,7 @@ const char *slot_text(const ArgSlot &slot) { return slot.kind == ArgKind::String
 
 const char *text_arg(BuiltinCall &call, int index)
 {
-    const char *text = index < static_cast<int>(call.slots.size()) ? slot_text(call.slots[index]) : nullptr;
+    const char *text = index < static_cast<int>(call.arg_slots.size()) ? slot_text(call.arg_slots[index]) : nullptr;
     if (!text)
         call.parameter_error();
     return text;
@@ -36,11 +36,11 @@ const char *text_arg(BuiltinCall &call, int index)
 bool handle_arg(BuiltinCall &call, int index, KindSet kinds, void *&handle)
 {
     handle = nullptr;
-    if (index >= static_cast<int>(call.slots.size())) {
+    if (index >= static_cast<int>(call.arg_slots.size())) {
         call.parameter_error();
         return false;
     }
-    const ArgSlot &slot = call.slots[index];
+    const ArgSlot &slot = call.arg_slots[index];
     // A text is never an object; a handle must be one the renderer gave out since its last
     // RiBegin, of a kind the operation accepts. A null handle (a failed creation, already
     // reported by the renderer) is passed on: the renderer ignores it.
@@ -55,10 +55,10 @@ bool handle_arg(BuiltinCall &call, int index, KindSet kinds, void *&handle)
 bool param_pairs(BuiltinCall &call, ParamPairs &out)
 {
     out = ParamPairs{};
-    const int n = static_cast<int>(call.slots.size());
+    const int n = static_cast<int>(call.arg_slots.size());
     for (int i = 1; i + 1 < n; i += 2) {
-        const char *name = slot_text(call.slots[i]);
-        const ArgSlot &value = call.slots[i + 1];
+        const char *name = slot_text(call.arg_slots[i]);
+        const ArgSlot &value = call.arg_slots[i + 1];
         if (!name || (is_text_parameter(name) && !slot_text(value))) {
             call.parameter_error();
             return false;

@@ -46,7 +46,7 @@ T_TREE plain_call(BuiltinCall &)
 
 T_TREE bind_bound(BuiltinCall &call)
 {
-    RiBound(call.slots[0].f);
+    RiBound(call.arg_slots[0].f);
     return value_none();
 }
 
@@ -103,7 +103,7 @@ T_TREE bind_diffuse_end(BuiltinCall &call) { return plain_call<RiDiffuseEnd>(cal
 
 T_TREE bind_radiosity(BuiltinCall &call)
 {
-    RiRadiosity(static_cast<short>(call.slots[0].integer), call.slots[1].f[0]);
+    RiRadiosity(static_cast<short>(call.arg_slots[0].integer), call.arg_slots[1].f[0]);
     return value_none();
 }
 

@@ -45,7 +45,7 @@ T_TREE bind_illuminate(BuiltinCall &call)
 {
     void *light;
     if (handle_arg(call, 0, kind_bit(HandleKind::Light), light))
-        RiIlluminate(light, static_cast<short>(call.slots[1].integer));
+        RiIlluminate(light, static_cast<short>(call.arg_slots[1].integer));
     return value_none();
 }
 

@@ -9,7 +9,7 @@ namespace script::binding {
 
 namespace {
 
-float scalar(const BuiltinCall &call, int index) { return call.slots[index].f[0]; }
+float scalar(const BuiltinCall &call, int index) { return call.arg_slots[index].f[0]; }
 
 float radians(float degrees) { return to_float(degrees * std::numbers::pi / 180.0); }
 
@@ -69,14 +69,14 @@ T_TREE bind_scale(BuiltinCall &call)
 
 T_TREE bind_concat_transform(BuiltinCall &call)
 {
-    const Matrix m = slot_matrix(call.slots[0]);
+    const Matrix m = slot_matrix(call.arg_slots[0]);
     RiConcatTransform(m);
     return value_none();
 }
 
 T_TREE bind_transform(BuiltinCall &call)
 {
-    const Matrix m = slot_matrix(call.slots[0]);
+    const Matrix m = slot_matrix(call.arg_slots[0]);
     RiTransform(m);
     return value_none();
 }

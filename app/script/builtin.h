@@ -126,7 +126,7 @@ struct BuiltinCall {
     ScriptState &state;
     const FuncRow &row;
     const T_TREE *args;           ///< the call's argument list, unevaluated
-    std::span<ArgSlot> slots;     ///< filled by the row's form; bindings may rewrite them
+    std::span<ArgSlot> arg_slots;     ///< filled by the row's form; bindings may rewrite them
     int line = 0;                 ///< newlines before the call in the script
 
     /// Fetches argument `index` (from 0) by `shape` into `out`; false after reporting the

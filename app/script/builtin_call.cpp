@@ -173,7 +173,7 @@ T_TREE FUNC_VANTELO(ScriptState &s, const T_TREE *node)
         return value_none();
     s.current_func = row->name;
 
-    ArgSlot slots[SLOTS_MAX];
+    ArgSlot arg_slots[SLOTS_MAX];
     BuiltinCall call{s, *row, node->right, {}, node->line};
     int used = 0;
     if (row->form.parameter_list) {
@@ -185,7 +185,7 @@ T_TREE FUNC_VANTELO(ScriptState &s, const T_TREE *node)
         for (const T_TREE *arg = node->right; arg; arg = arg->next) {
             // the kind's name and every parameter name are texts (or handles)
             const bool is_name = used == 0 || used % 2 == 1;
-            if (!fetch_parameter(s, arg, slots[used]) || (is_name && slots[used].kind != ArgKind::String)) {
+            if (!fetch_parameter(s, arg, arg_slots[used]) || (is_name && arg_slots[used].kind != ArgKind::String)) {
                 call.parameter_error();
                 return value_none();
             }
@@ -193,10 +193,10 @@ T_TREE FUNC_VANTELO(ScriptState &s, const T_TREE *node)
         }
     } else {
         for (; used < row->form.size; ++used)
-            if (!call.fetch(used, row->form.args[used], slots[used]))
+            if (!call.fetch(used, row->form.args[used], arg_slots[used]))
                 return value_none();
     }
-    call.slots = std::span<ArgSlot>(slots, static_cast<std::size_t>(used));
+    call.arg_slots = std::span<ArgSlot>(arg_slots, static_cast<std::size_t>(used));
     T_TREE result = row->fn(call);
     check_renderer_status(s);
     return result;

@@ -5,6 +5,7 @@
 #include "script_state.h"
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace script {
@@ -35,6 +36,8 @@ unsigned name_bucket(std::string_view name);
 const NameRecord *find_name(const ScriptState &s, std::string_view name);
 /// Registers the keywords, then the active built-ins; empties the variable table.
 void register_names(ScriptState &s);
+/// The language's keywords, in table order (for editors that colour them).
+std::span<const NameRecord> keyword_table();
 /// The value node of the variable `name`, created when missing; null when no room is left.
 T_TREE *GET_VAL(ScriptState &s, std::string_view name);
 /// The value node of the variable `name`, or null.

@@ -26,6 +26,12 @@ constexpr NameRecord keyword_tbl[] = {
 };
 static_assert(std::size(keyword_tbl) == 23);
 
+} // namespace
+
+std::span<const NameRecord> keyword_table() { return keyword_tbl; }
+
+namespace {
+
 constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_name(const char *a, std::string_view b)

@@ -148,6 +148,8 @@ bool RunControl::exec()
     run_state_ = 1;
     s_.wire_flag = 0;
     scene_ = s_.in_file;
+    if (events_.run_starting)
+        events_.run_starting(scene_, 0);
     clear_world_ended();
     ACTION(s_);
     if (error_check()) {
@@ -313,6 +315,8 @@ bool RunControl::run_in_mode(const std::string &file_name, const TextSource &tex
             run_state_ = 1;
         s_.wire_flag = mode;
         scene_ = s_.in_file;
+        if (events_.run_starting)
+            events_.run_starting(scene_, mode);
         clear_world_ended();
         ACTION(s_);
         s_.wire_flag = 0;
@@ -336,10 +340,13 @@ bool RunControl::run_in_mode(const std::string &file_name, const TextSource &tex
 bool RunControl::wire(const std::string &file_name, const TextSource &text) { return run_in_mode(file_name, text, 1); }
 bool RunControl::clear(const std::string &file_name, const TextSource &text) { return run_in_mode(file_name, text, 2); }
 
-void RunControl::restart()
+bool RunControl::restart()
 {
+    if (RiRayExecState() != 2)
+        return false;
     run_state_ = 2;
     s_.wire_flag = 0;
+    return true;
 }
 
 // --- the rendering loop ---

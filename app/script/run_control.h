@@ -19,6 +19,9 @@ struct RunEvents {
     /// A parse or a run wrote an error file: its name and the script's name. Called before the
     /// file is deleted (the desktop program opens its error window on it).
     std::function<void(const std::string &error_file, const std::string &script)> error_list;
+    /// A script parsed without errors and runs now, in mode 0 (render), 1 (wire display) or 2
+    /// (clear background). The desktop program hides its windows here so the image shows.
+    std::function<void(const std::string &script, int mode)> run_starting;
     /// A script ran without errors; its render starts now (or its wire frame has been drawn).
     std::function<void(const std::string &script)> scene_started;
     /// The render of `script` ended: finished, or stopped by the user. Called before a batch
@@ -63,8 +66,10 @@ public:
     bool wire(const std::string &file_name, const TextSource &text);
     /// Clear background: the script runs in the clear mode and its render starts.
     bool clear(const std::string &file_name, const TextSource &text);
-    /// Resume rendering: the next step reopens the display and goes on where it stopped.
-    void restart();
+    /// Resume rendering: the next step reopens the display and goes on where it stopped. False
+    /// (and nothing changes) when no stopped render is there to resume: a finished one has
+    /// nothing left to trace, and stepping it would never end.
+    bool restart();
     /// The user stops the render: the next step finishes the display.
     void stop() { run_state_ = 0; }
 

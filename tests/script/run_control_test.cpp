@@ -235,10 +235,14 @@ TEST_F(RunControlTest, StoppingShowsTheInterruptedMessageAndResumeFinishes)
     control.stop();
     control.run_to_end();
     EXPECT_EQ(finished_boxes(), std::vector<std::string>{"レンダリングを中断しました"});
-    control.restart();
+    EXPECT_TRUE(control.restart());
     control.run_to_end();
     EXPECT_EQ(ended, (std::vector<std::string>{"demo.ray stopped", "demo.ray"}));
     EXPECT_EQ(finished_boxes().back(), "レンダリングを終了しました");
+
+    // A finished render has nothing to resume: the command refuses instead of stepping forever.
+    EXPECT_FALSE(control.restart());
+    EXPECT_EQ(control.run_state(), 0);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ std::string slot_text(const ArgSlot &slot)
 T_TREE record(BuiltinCall &call)
 {
     std::string text = call.row.name;
-    for (const ArgSlot &slot : call.slots)
+    for (const ArgSlot &slot : call.arg_slots)
         text += " " + slot_text(slot);
     calls().push_back(text);
     return value_none();
@@ -76,7 +76,7 @@ T_TREE rand_number(BuiltinCall &call)
 T_TREE sin_number(BuiltinCall &call)
 {
     record(call);
-    return value_number(static_cast<float>(std::sin(static_cast<double>(call.slots[0].f[0]))));
+    return value_number(static_cast<float>(std::sin(static_cast<double>(call.arg_slots[0].f[0]))));
 }
 
 T_TREE renderer_error(BuiltinCall &call)

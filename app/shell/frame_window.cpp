@@ -1,0 +1,495 @@
+// The frame: construction, the actions and menus, the image and its scroller, the status bar.
+#include "frame_window.h"
+
+#include "error_window.h"
+#include "find_dialog.h"
+#include "icons.h"
+#include "script_window.h"
+#include "shell/help/help_window.h"
+
+#include "script/binding.h"
+
+#include "fotrel/display.h"
+#include "fotrel/platform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace shell {
+
+namespace {
+
+constexpr int INITIAL_WIDTH = 400;
+constexpr int INITIAL_HEIGHT = 300;
+constexpr int WINDOW_POPUP = 4;
+
+} // namespace
+
+RayMDIFileWindow::RayMDIFileWindow(QWidget *parent) : QMainWindow(parent), prompts_(desktopPrompts())
+{
+    setObjectName(QStringLiteral("Vantelo"));
+    setWindowTitle(QStringLiteral("Vantelo"));
+    setWindowIcon(vanteloIcon());
+    setGeometry(0, 0, INITIAL_WIDTH, INITIAL_HEIGHT);
+
+    // The client area: the image view with the frame's scroll bars beside and below it.
+    auto *centre = new QWidget(this);
+    auto *grid = new QGridLayout(centre);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    client_ = new RayMDIClient(centre);
+    horizontal_ = new QScrollBar(Qt::Horizontal, centre);
+    vertical_ = new QScrollBar(Qt::Vertical, centre);
+    grid->addWidget(client_, 0, 0);
+    grid->addWidget(vertical_, 0, 1);
+    grid->addWidget(horizontal_, 1, 0);
+    setCentralWidget(centre);
+    connect(client_, &RayMDIClient::rightDoubleClicked, this, [this] {
+        if (runState() != 0)
+            stopRendering();
+    });
+    connect(client_, &QMdiArea::subWindowActivated, this, [this] { updateStatus(); });
+    // Between renders, a right click on the image offers its zoom and saving.
+    client_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(client_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (runState() != 0 || busy_)
+            return;
+        QMenu menu(this);
+        menu.addActions({zoomFitAction_, zoomActualAction_, zoomInAction_, zoomOutAction_});
+        menu.addSeparator();
+        menu.addAction(saveImageAction_);
+        menu.exec(client_->mapToGlobal(at));
+    });
+
+    control_ = std::make_unique<script::RunControl>(script_, runEvents());
+    idle_.setSingleShot(true);
+    idle_.setInterval(0);
+    connect(&idle_, &QTimer::timeout, this, &RayMDIFileWindow::IdleAction);
+
+    createActions();
+    createMenus();
+    createToolBar();
+    progressLabel_ = new QLabel(this);
+    zoomLabel_ = new QLabel(this);
+    encodingLabel_ = new QLabel(this);
+    statusBar()->addWidget(progressLabel_, 1);
+    statusBar()->addPermanentWidget(encodingLabel_);
+    statusBar()->addPermanentWidget(zoomLabel_);
+    qApp->installEventFilter(this);
+
+    initImage();
+    updateStatus();
+}
+
+RayMDIFileWindow::~RayMDIFileWindow()
+{
+    qApp->removeEventFilter(this);
+    idle_.stop();
+    // The renderer keeps the view's adapter until it is told to let go, with all its memory.
+    scroller_.reset();
+    RiGetDC(nullptr);
+    script::reset_binding();
+    // The children go while the frame is whole: their last signals may still reach it.
+    for (QMenu *menu : std::as_const(popups_))
+        menu->disconnect(this);
+    delete takeCentralWidget();
+    client_ = nullptr;
+}
+
+// The renderer's off-screen image for the view; its size is the renderer's choice (RAYRESO,
+// else the screen's size).
+void RayMDIFileWindow::initImage()
+{
+    if (!RiGetDC(&client_->adapter())) {
+        ShowMessageBox("Vantelo", "ビットマップ領域を確保できませんでした", MB_OK | MB_ICONEXCLAMATION);
+        status_ = -5;
+    }
+    scroller_ = std::make_unique<RayScroller>(*client_, *horizontal_, *vertical_);
+}
+
+QAction *RayMDIFileWindow::addCommand(QMenu *menu, int id, const QString &caption, const QList<QKeySequence> &keys,
+                                      void (RayMDIFileWindow::*handler)())
+{
+    auto *action = new QAction(caption, this);
+    action->setData(id);
+    action->setShortcuts(keys);
+    if (handler)
+        connect(action, &QAction::triggered, this, handler);
+    if (menu)
+        menu->addAction(action);
+    else
+        addAction(action); // an accelerator without a menu item
+    actions_.insert(id, action);
+    return action;
+}
+
+void RayMDIFileWindow::createActions()
+{
+    // Commands with an accelerator but no menu item.
+    addCommand(nullptr, CM_ERRORNEXT, QStringLiteral("次のエラー"), {QKeySequence(Qt::ALT | Qt::Key_F8)},
+               &RayMDIFileWindow::WMErrorNext);
+    addCommand(nullptr, CM_ERRORPREV, QStringLiteral("前のエラー"), {QKeySequence(Qt::ALT | Qt::Key_F7)},
+               &RayMDIFileWindow::WMErrorPrev);
+    addCommand(nullptr, CM_TOPIC, QStringLiteral("キーワードヘルプ"),
+               {QKeySequence(Qt::CTRL | Qt::Key_F1), QKeySequence(Qt::Key_F1)}, &RayMDIFileWindow::CMTopic);
+
+    stopAction_ = new QAction(QStringLiteral("レンダリング中止"), this);
+    stopAction_->setShortcut(QKeySequence(Qt::Key_Escape));
+    stopAction_->setEnabled(false);
+    connect(stopAction_, &QAction::triggered, this, &RayMDIFileWindow::stopRendering);
+    addAction(stopAction_);
+
+    zoomFitAction_ = new QAction(QStringLiteral("全体表示"), this);
+    zoomFitAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(zoomFitAction_, &QAction::triggered, client_, &RayMDIClient::zoomToFit);
+    zoomActualAction_ = new QAction(QStringLiteral("等倍"), this);
+    zoomActualAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    connect(zoomActualAction_, &QAction::triggered, client_, &RayMDIClient::zoomActualSize);
+    zoomInAction_ = new QAction(QStringLiteral("拡大"), this);
+    zoomInAction_->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(zoomInAction_, &QAction::triggered, client_, &RayMDIClient::zoomIn);
+    zoomOutAction_ = new QAction(QStringLiteral("縮小"), this);
+    zoomOutAction_->setShortcut(QKeySequence::ZoomOut);
+    connect(zoomOutAction_, &QAction::triggered, client_, &RayMDIClient::zoomOut);
+    saveImageAction_ = new QAction(QStringLiteral("画像を保存..."), this);
+    saveImageAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(saveImageAction_, &QAction::triggered, this, &RayMDIFileWindow::saveImage);
+    for (QAction *action : {zoomFitAction_, zoomActualAction_, zoomInAction_, zoomOutAction_, saveImageAction_})
+        addAction(action);
+    connect(client_, &RayMDIClient::geometryOfImageChanged, this, [this] { updateStatus(); });
+}
+
+void RayMDIFileWindow::createMenus()
+{
+    using K = QKeySequence;
+    QMenu *file = menuBar()->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    addCommand(file, CM_FILENEW, QStringLiteral("新規(&N)"), {K::New}, &RayMDIFileWindow::NewFile);
+    addCommand(file, CM_FILEOPEN, QStringLiteral("ｵｰﾌﾟﾝ(&O)..."), {K::Open}, &RayMDIFileWindow::OpenFile);
+    addCommand(file, CM_FILESAVE, QStringLiteral("保存(&S)"), {K::Save}, &RayMDIFileWindow::fileSave);
+    addCommand(file, CM_FILESAVEAS, QStringLiteral("名前を変え保存(&A)..."), {K(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+               &RayMDIFileWindow::fileSaveAs);
+    file->addSeparator();
+    addCommand(file, CM_EXIT, QStringLiteral("終了(&x)"), {K(Qt::CTRL | Qt::Key_Q)}, nullptr);
+    connect(action(CM_EXIT), &QAction::triggered, this, &QWidget::close);
+
+    // The historic accelerators stand in the captions; the desktop's usual keys work too.
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    addCommand(edit, CM_EDITUNDO, QStringLiteral("取消(&U)\tGRPH+BS"), {K(Qt::ALT | Qt::Key_Backspace), K::Undo},
+               &RayMDIFileWindow::editUndo);
+    edit->addSeparator();
+    addCommand(edit, CM_EDITCUT, QStringLiteral("ｶｯﾄ(&C)\tSHIFT+DEL"), {K(Qt::SHIFT | Qt::Key_Delete), K(Qt::CTRL | Qt::Key_X)},
+               &RayMDIFileWindow::editCut);
+    addCommand(edit, CM_EDITCOPY, QStringLiteral("ｺﾋﾟｰ(&o)\tCTRL+INS"), {K(Qt::CTRL | Qt::Key_Insert), K(Qt::CTRL | Qt::Key_C)},
+               &RayMDIFileWindow::editCopy);
+    addCommand(edit, CM_EDITPASTE, QStringLiteral("ﾍﾟｰｽﾄ(&P)\tSHIFT+INS"),
+               {K(Qt::SHIFT | Qt::Key_Insert), K(Qt::CTRL | Qt::Key_V)}, &RayMDIFileWindow::editPaste);
+    addCommand(edit, CM_EDITDELETE, QStringLiteral("削除(&D)\tDEL"), {}, &RayMDIFileWindow::editDelete);
+    addCommand(edit, CM_EDITCLEAR, QStringLiteral("全部削除(&l)\tCTRL+DEL"), {K(Qt::CTRL | Qt::Key_Delete)},
+               &RayMDIFileWindow::editClearAll);
+    connect(edit, &QMenu::aboutToShow, this, &RayMDIFileWindow::updateEditMenu);
+    // Closed, the items work again as accelerators; each command checks what it can do.
+    connect(edit, &QMenu::aboutToHide, this, [this] {
+        if (runState() == 0)
+            for (int id : {CM_EDITUNDO, CM_EDITCUT, CM_EDITCOPY, CM_EDITPASTE, CM_EDITDELETE, CM_EDITCLEAR})
+                action(id)->setEnabled(true);
+    });
+
+    QMenu *search = menuBar()->addMenu(QStringLiteral("検索(&S)"));
+    addCommand(search, CM_EDITFIND, QStringLiteral("検索(&F)..."), {K::Find}, &RayMDIFileWindow::editFind);
+    addCommand(search, CM_EDITREPLACE, QStringLiteral("置換(&R)..."), {K(Qt::CTRL | Qt::Key_H)}, &RayMDIFileWindow::editReplace);
+    addCommand(search, CM_EDITFINDNEXT, QStringLiteral("次候補(&N)\tF･3"), {K(Qt::Key_F3)}, &RayMDIFileWindow::editFindNext);
+
+    QMenu *run = menuBar()->addMenu(QStringLiteral("実行(&R)"));
+    addCommand(run, CM_RAYEXEC, QStringLiteral("ﾚﾝﾀﾞﾘﾝｸﾞ(&R)"), {K(Qt::CTRL | Qt::Key_R)}, &RayMDIFileWindow::CMRayExec);
+    addCommand(run, CM_WIREEXEC, QStringLiteral("ﾜｲﾔｰ表示(&W)"), {K(Qt::CTRL | Qt::SHIFT | Qt::Key_W)}, &RayMDIFileWindow::CMWireExec);
+    addCommand(run, CM_CLEAREXEC, QStringLiteral("背景ｸﾘｱ(&C)"), {}, &RayMDIFileWindow::CMClearExec);
+    addCommand(run, CM_RESTART, QStringLiteral("ﾚﾝﾀﾞﾘﾝｸﾞ再開"), {}, &RayMDIFileWindow::CMRestart);
+    action(CM_RESTART)->setEnabled(false);
+
+    QMenu *window = menuBar()->addMenu(QStringLiteral("ｳｲﾝﾄﾞｳ(&W)"));
+    addCommand(window, CM_TILECHILDREN, QStringLiteral("ﾀｲﾙ(&T)"), {}, nullptr);
+    connect(action(CM_TILECHILDREN), &QAction::triggered, client_, &QMdiArea::tileSubWindows);
+    addCommand(window, CM_CASCADECHILDREN, QStringLiteral("ｶｽｹｰﾄﾞ(&C)"), {}, nullptr);
+    connect(action(CM_CASCADECHILDREN), &QAction::triggered, client_, &QMdiArea::cascadeSubWindows);
+    addCommand(window, CM_ARRANGEICONS, QStringLiteral("ｱｲｺﾝ再配置(&I)"), {}, &RayMDIFileWindow::arrangeIcons);
+    addCommand(window, CM_WINDOWHIDE, QStringLiteral("表示/非表示(&V)"), {}, &RayMDIFileWindow::WindowHide);
+    action(CM_WINDOWHIDE)->setCheckable(true);
+    addCommand(window, CM_CLOSECHILDREN, QStringLiteral("終了(&l)"), {}, &RayMDIFileWindow::closeChildren);
+    window->addSeparator();
+    addCommand(window, CM_SAVESTATE, QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟ保存(&S)"), {}, &RayMDIFileWindow::SaveState);
+    addCommand(window, CM_RESTORESTATE, QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟ復元(&R)"), {}, &RayMDIFileWindow::RestoreState);
+    // The list of MDI children follows, rebuilt each time the popup opens.
+    connect(window, &QMenu::aboutToShow, this, [this, window] {
+        const QList<QAction *> items = window->actions();
+        const int fixed = static_cast<int>(items.indexOf(action(CM_RESTORESTATE))) + 1;
+        for (qsizetype i = items.size() - 1; i >= fixed; --i) {
+            window->removeAction(items[i]);
+            items[i]->deleteLater();
+        }
+        const QList<QMdiSubWindow *> children = client_->subWindowList();
+        if (!children.isEmpty())
+            window->addSeparator();
+        int number = 1;
+        for (QMdiSubWindow *child : children) {
+            QString title = child->windowTitle().replace(QStringLiteral("[*]"), child->isWindowModified() ? "*" : "");
+            QAction *item = window->addAction(QStringLiteral("&%1 %2").arg(number++).arg(title));
+            item->setCheckable(true);
+            item->setChecked(child == client_->activeSubWindow());
+            connect(item, &QAction::triggered, this, [this, child] {
+                child->show();
+                client_->setActiveSubWindow(child);
+            });
+        }
+    });
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    addCommand(help, CM_HELPINDEX, QStringLiteral("索引(&I)"), {}, &RayMDIFileWindow::HelpIndex);
+    addCommand(help, CM_HELPHELP, QStringLiteral("ヘルプの使い方(&U)"), {}, &RayMDIFileWindow::HelpHelp);
+    help->addSeparator();
+    addCommand(help, CM_HELPABOUT, QStringLiteral("Vanteloについて(&A)..."), {}, &RayMDIFileWindow::HelpAbout);
+    addCommand(help, CM_SHAREHELP, QStringLiteral("ｼｪｱｳｪｱについて(&S)..."), {}, &RayMDIFileWindow::ShareHelp);
+
+    popups_ = {file, edit, search, run, window, help};
+}
+
+void RayMDIFileWindow::createToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("画像"));
+    bar->setObjectName(QStringLiteral("ImageToolBar"));
+    bar->setMovable(false);
+    bar->addAction(action(CM_RAYEXEC));
+    bar->addAction(action(CM_WIREEXEC));
+    bar->addAction(action(CM_RESTART));
+    bar->addAction(stopAction_);
+    bar->addSeparator();
+    bar->addAction(zoomFitAction_);
+    bar->addAction(zoomActualAction_);
+    bar->addAction(zoomInAction_);
+    bar->addAction(zoomOutAction_);
+    bar->addSeparator();
+    bar->addAction(saveImageAction_);
+}
+
+QMenu *RayMDIFileWindow::popup(int index) const
+{
+    return index >= 0 && index < popups_.size() ? popups_[index] : nullptr;
+}
+
+HelpWindow *RayMDIFileWindow::helpWindow()
+{
+    if (!help_)
+        help_ = new HelpWindow();
+    return help_;
+}
+
+// --- children ---
+
+void RayMDIFileWindow::addWindow(RayFileWindow *window)
+{
+    client_->addSubWindow(window);
+    connect(window, &RayFileWindow::closing, this, [this](RayFileWindow *closing) {
+        if (auto *errors = qobject_cast<RayErrorWindow *>(closing)) {
+            if (errors->script() && errors->script()->errorWindow() == errors)
+                errors->script()->setErrorWindow(nullptr);
+        }
+        if (closing == currentError_)
+            WMErrorCurr(nullptr, 0);
+        client_->viewport()->update();
+    });
+    if (auto *script = qobject_cast<VanteloWindow *>(window))
+        connect(script, &VanteloWindow::statusMessage, this, [this](const QString &text) {
+            statusBar()->showMessage(text, 5000);
+        });
+}
+
+QList<RayFileWindow *> RayMDIFileWindow::fileWindows() const
+{
+    QList<RayFileWindow *> windows;
+    for (QMdiSubWindow *child : client_->subWindowList(QMdiArea::CreationOrder))
+        if (auto *window = qobject_cast<RayFileWindow *>(child))
+            windows << window;
+    return windows;
+}
+
+RayFileWindow *RayMDIFileWindow::activeFileWindow() const
+{
+    return qobject_cast<RayFileWindow *>(client_->activeSubWindow());
+}
+
+VanteloWindow *RayMDIFileWindow::activeScript() const
+{
+    return qobject_cast<VanteloWindow *>(client_->activeSubWindow());
+}
+
+VanteloWindow *RayMDIFileWindow::findScript(const QString &name) const
+{
+    const QString wanted = QFileInfo(name).absoluteFilePath();
+    for (RayFileWindow *window : fileWindows())
+        if (auto *script = qobject_cast<VanteloWindow *>(window))
+            if (QFileInfo(script->fileName()).absoluteFilePath() == wanted)
+                return script;
+    return nullptr;
+}
+
+VanteloWindow *RayMDIFileWindow::openScript(const QString &name)
+{
+    if (VanteloWindow *open = findScript(name)) {
+        open->show();
+        client_->setActiveSubWindow(open);
+        return open;
+    }
+    auto *window = new VanteloWindow(prompts_);
+    window->setWindowIcon(editIcon());
+    QString why;
+    if (!window->load(name, why)) {
+        delete window;
+        ShowMessageBox(name.toUtf8().constData(), "ﾌｧｲﾙが見つかりません", MB_OK | MB_ICONSTOP);
+        return nullptr;
+    }
+    addWindow(window);
+    window->show();
+    return window;
+}
+
+// New file: "new%d.ray" with the next number is proposed.
+void RayMDIFileWindow::NewFile()
+{
+    const QString proposal = QStringLiteral("new%1.ray").arg(newFileCounter_++);
+    const QString name = prompts_.newFileName ? prompts_.newFileName(this, proposal) : QString();
+    if (name.isEmpty())
+        return;
+    auto *window = new VanteloWindow(prompts_);
+    window->setWindowIcon(editIcon());
+    window->setFileName(name);
+    addWindow(window);
+    window->show();
+}
+
+void RayMDIFileWindow::OpenFile()
+{
+    const QString name = prompts_.openFileName ? prompts_.openFileName(this) : QString();
+    if (!name.isEmpty())
+        openScript(name);
+}
+
+// Show/hide: the children go between shown (without activation) and hidden; the item is
+// checked while they are hidden.
+void RayMDIFileWindow::WindowHide()
+{
+    childrenShown_ = !childrenShown_;
+    for (QMdiSubWindow *child : client_->subWindowList()) {
+        if (childrenShown_) {
+            child->setAttribute(Qt::WA_ShowWithoutActivating);
+            child->show();
+            child->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        } else {
+            child->hide();
+        }
+    }
+    action(CM_WINDOWHIDE)->setChecked(!childrenShown_);
+    client_->viewport()->update();
+}
+
+void RayMDIFileWindow::beep()
+{
+    QApplication::beep();
+    emit beeped();
+}
+
+// --- status bar and the running state of the user interface ---
+
+void RayMDIFileWindow::updateStatus()
+{
+    zoomLabel_->setText(QStringLiteral("%1%").arg(qRound(client_->zoom() * 100)));
+    if (VanteloWindow *script = activeScript())
+        encodingLabel_->setText(encodingName(script->format().encoding));
+    else
+        encodingLabel_->clear();
+    if (runState() == 0)
+        return;
+    const double done = cli::render_fraction_done(client_->adapter());
+    const double seconds = renderClock_.isValid() ? renderClock_.elapsed() / 1000.0 : 0;
+    QString text = QStringLiteral("%1 をレンダリング中").arg(QFileInfo(renderingScript_).fileName());
+    if (done >= 0) {
+        text += QStringLiteral("  %1%").arg(qBound(0, int(done * 100), 100));
+        if (done > 0.02 && done < 1) {
+            const int left = int(seconds * (1 - done) / done + 0.5);
+            text += QStringLiteral("  残り約 %1:%2").arg(left / 60).arg(left % 60, 2, 10, QChar(u'0'));
+        }
+    }
+    text += QStringLiteral("  (Esc または右ダブルクリックで中止)");
+    progressLabel_->setText(text);
+}
+
+// While a render runs, the only commands are stopping it and looking at the image.
+void RayMDIFileWindow::setRunningUi(bool running)
+{
+    menuBar()->setEnabled(!running);
+    for (QAction *item : std::as_const(actions_))
+        item->setEnabled(!running);
+    if (!running)
+        action(CM_RESTART)->setEnabled(resumeEnabled_);
+    saveImageAction_->setEnabled(!running);
+    stopAction_->setEnabled(running);
+    if (running) {
+        renderClock_.start();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        progressLabel_->clear();
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+}
+
+// --- events ---
+
+void RayMDIFileWindow::closeEvent(QCloseEvent *event)
+{
+    if (runState() != 0 || busy_) {
+        event->ignore();
+        return;
+    }
+    if (!closeAllChildren()) {
+        event->ignore();
+        return;
+    }
+    if (help_)
+        help_->close();
+    event->accept();
+}
+
+bool RayMDIFileWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The right double click anywhere in the frame stops a render.
+    if (event->type() == QEvent::MouseButtonDblClick && runState() != 0) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (mouse->button() == Qt::RightButton && widget && widget->window() == this) {
+            stopRendering();
+            return true;
+        }
+    }
+    // In an editor, the historic clear-all accelerator wins over the editor's own use of the key.
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<RayEdit *>(watched)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Delete) ||
+            key->keyCombination() == QKeyCombination(Qt::ALT, Qt::Key_Backspace)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace shell
