@@ -98,8 +98,15 @@ bool strictly_ascending(const t_csg *list)
 t_csg *intersect_chain(const ChainAccel &chain, short kind)
 {
     TraceContext &context = trace_context();
-    std::vector<int> orders;
-    orders.swap(context.chain_orders); // keep the buffer; nested chains take their own
+    // Each nesting level keeps its own list, made once per thread.
+    if (context.chain_depth == context.chain_orders.size())
+        context.chain_orders.emplace_back();
+    std::vector<int> &orders = context.chain_orders[context.chain_depth];
+    struct Nesting {
+        std::size_t &depth;
+        explicit Nesting(std::size_t &d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting(context.chain_depth);
     instances_along_ray(chain.boxes, shading::E, shading::I, orders);
     t_csg *result = nullptr;
     for (int order : orders) {
@@ -110,7 +117,6 @@ t_csg *intersect_chain(const ChainAccel &chain, short kind)
         if (operand || !strictly_ascending(result))
             result = merge(chain.type, result, operand);
     }
-    orders.swap(context.chain_orders);
     return result;
 }
 

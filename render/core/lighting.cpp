@@ -159,23 +159,12 @@ void secondary_ray(const SceneGroup &group, RayKind kind, GraphicsState &attribu
 }
 
 // At the depth limit a refraction is not traced: the surfaces the ray already found beyond the
-// hit are composited front to back.
+// hit are composited front to back (when the hit was made, see nearest_hit).
 void composite_beyond()
 {
     using namespace shading;
-    const TraceContext &context = trace_context();
-    color result, through{1, 1, 1};
-    for (int i = 1; i < context.candidate_count; ++i) {
-        const GraphicsState *surface = context.candidates[i].event->interval.attributes;
-        if (!surface)
-            continue;
-        const color &c = surface->surface_color, &o = surface->opacity;
-        result += through * c * o;
-        through = through * color(1 - o.r, 1 - o.g, 1 - o.b);
-        if (o.r >= 0.95f && o.g >= 0.95f && o.b >= 0.95f)
-            break;
-    }
-    Cl = result;
+    const int level = std::clamp(shading_stack().level, 0, ShadingStackDepth);
+    Cl = trace_context().beyond[level];
     L = I;
 }
 

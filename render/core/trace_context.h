@@ -3,8 +3,10 @@
 // Each tracing thread has its own.
 #pragma once
 
+#include "fotrel/shading.h"
 #include "render/core/scene.h"
 
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -68,7 +70,13 @@ struct TraceContext {
     SceneInstance *hit_instance = nullptr;
     std::vector<SceneNode *> spine;             // reused by the CSG walk
     std::vector<int> along_ray;                 // instances a ray's path meets, by list order
-    std::vector<int> chain_orders;              // operands of a long solid a ray's path meets
+    // Operands of a long solid a ray's path meets, one list per nesting of long solids (a deque:
+    // a nested solid's new list leaves the outer lists where they are).
+    std::deque<std::vector<int>> chain_orders;
+    std::size_t chain_depth = 0;
+    // What each ray level found beyond its hit, composited front to back when the hit was made:
+    // the rays its shading traces later (shadows, reflections) reuse the candidate list.
+    color beyond[shading::ShadingStackDepth + 1];
     // The lighting iterator's position in each object's group chain, kept per thread, and the
     // scene they belong to: the numbered groups' by their cursor_index - 1, the others' by group.
     std::vector<SceneGroup *> numbered_cursors;

@@ -10,6 +10,8 @@
 #include "render/core/vector_math.h"
 #include "render/shading/lights.h"
 
+#include <algorithm>
+
 namespace fotrel {
 namespace {
 
@@ -117,6 +119,24 @@ void shade_background(GraphicsState *attributes)
     run_volume_lights();
 }
 
+// The surfaces behind the nearest candidate, composited front to back: colour times opacity
+// plus what lies behind times (1 - opacity), up to the first surface at least 0.95 opaque.
+static color composite_candidates(const TraceContext &context)
+{
+    color result, through{1, 1, 1};
+    for (int i = 1; i < context.candidate_count; ++i) {
+        const GraphicsState *surface = context.candidates[i].event->interval.attributes;
+        if (!surface)
+            continue;
+        const color &c = surface->surface_color, &o = surface->opacity;
+        result += through * c * o;
+        through = through * color(1 - o.r, 1 - o.g, 1 - o.b);
+        if (o.r >= 0.95f && o.g >= 0.95f && o.b >= 0.95f)
+            break;
+    }
+    return result;
+}
+
 SceneInstance *nearest_hit(SceneGroup *group, short kind)
 {
     TraceContext &context = trace_context();
@@ -154,6 +174,8 @@ SceneInstance *nearest_hit(SceneGroup *group, short kind)
     shading::CurrentSolid = interval.leaf;
     context.hit_instance = nearest.instance;
     context.outer_medium = enclosing_medium(context, nearest.instance);
+    context.beyond[std::clamp(shading::shading_stack().level, 0, shading::ShadingStackDepth)] =
+        composite_candidates(context);
     return nearest.instance;
 }
 

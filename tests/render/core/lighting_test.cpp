@@ -207,6 +207,42 @@ TEST_F(LitScene, TransparentSurfacesTakeLightFromBehind)
     EXPECT_EQ(contributions, 1);
 }
 
+TEST_F(LitScene, AtTheDepthLimitARefractionCompositesWhatTheRayFoundItself)
+{
+    // Glass in front of a blue ball. A reflection (its group is newer, so it comes first) and a
+    // shadow ray trace other rays after the hit and before the refraction is composited.
+    RiAttributeBegin();
+    RiColor({1, 1, 1});
+    RiOpacity({0.5f, 0.5f, 0.5f});
+    SceneNode *glass = ball({0, 0, 5});
+    RiAttributeEnd();
+    RiAttributeBegin();
+    RiColor({0, 0, 1});
+    SceneNode *back = ball({0, 0, 9});
+    RiAttributeEnd();
+    RiAttributeBegin();
+    RiColor({1, 0, 0});
+    SceneNode *behind_camera = ball({0, 0, -5}, 3);
+    RiAttributeEnd();
+    RiPrimitiveBegin(glass);
+    RiRefractBegin(glass);
+    RiRayNest(-1); // past its depth limit at once: composited, not traced
+    RiSolidInstance(back);
+    RiRefractEnd();
+    RiReflectBegin(glass);
+    RiSolidInstance(behind_camera);
+    RiReflectEnd();
+    RiPrimitiveEnd();
+    RiPrimitiveBegin(back);
+    RiPrimitiveEnd();
+    reset_sums();
+    ASSERT_EQ(shoot({0, 0, 0}, {0, 0, 1}), 1);
+    EXPECT_EQ(contributions, 2);
+    // The reflection brings red; the glass's far side (white, half opaque) and the blue ball
+    // behind it are composited.
+    expect_near(point{arrived_mirror.r, arrived_mirror.g, arrived_mirror.b}, point{1, 0, 0} + point{0.5f, 0.5f, 1});
+}
+
 TEST(Illuminate, ConesAndAxes)
 {
     shading::P = {0, 0, 0};
