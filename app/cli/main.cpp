@@ -130,6 +130,7 @@ private:
     int render_all()
     {
         script::ScriptState state;
+        state.keep_running = [] { return !interrupted; }; // Ctrl-C stops a script that loops too
         script::RunEvents events;
         events.error_list = [](const std::string &error_file, const std::string &) { print_error_list(error_file); };
         events.scene_started = [this](const std::string &script) {

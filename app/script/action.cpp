@@ -133,6 +133,8 @@ void ACTION(ScriptState &s)
 {
     s.flow = 0;
     s.jump_depth = 0;
+    s.loop_turns = 0;
+    s.run_stopped = false;
     run_list(s, s.program);
     s.flow = 0;
 }

@@ -8,6 +8,8 @@ namespace {
 
 constexpr int FLOW_BREAK = 1;
 constexpr int FLOW_CONTINUE = 2;
+constexpr int FLOW_STOP = 3;
+constexpr unsigned TURNS_PER_ASK = 256;
 
 // A block keyword: the renderer pair it issues and how it checks its name.
 struct BlockRow {
@@ -50,15 +52,32 @@ bool push_resumption(ScriptState &s)
     return true;
 }
 
+// Every so many loop turns the host is asked whether the run goes on; a stop ends every loop and
+// statement list up to the top, and the run counts as failed.
+bool stop_requested(ScriptState &s)
+{
+    if (!s.keep_running || ++s.loop_turns < TURNS_PER_ASK)
+        return false;
+    s.loop_turns = 0;
+    if (s.keep_running())
+        return false;
+    s.run_stopped = true;
+    s.lex_error = -1;
+    s.flow = FLOW_STOP;
+    return true;
+}
+
 // Runs a loop body under a resumption point; returns the jump that ended it (0 for none), or
-// FLOW_BREAK when no resumption point is left.
+// FLOW_BREAK when no resumption point is left or the run stops.
 int run_body(ScriptState &s, const T_TREE *body)
 {
-    if (!push_resumption(s))
+    if (stop_requested(s) || !push_resumption(s))
         return FLOW_BREAK;
     run_list(s, body);
     --s.jump_depth;
     const int flow = s.flow;
+    if (flow == FLOW_STOP)
+        return FLOW_BREAK; // stays pending: the enclosing lists end too
     s.flow = 0;
     return flow;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -96,7 +97,12 @@ struct ScriptState {
     // interpreter
     T_TREE *program = nullptr;    ///< the first statement of the parsed script
     int jump_depth = 0;           ///< resumption points in use
-    int flow = 0;                 ///< a pending jump: 1 break, 2 continue
+    int flow = 0;                 ///< a pending jump: 1 break, 2 continue, 3 the run stops
+    /// Asked now and then while loops run (a script may loop for ever): false stops the run as
+    /// an error does, and nothing renders. Hosts use it to let the user stop a script.
+    std::function<bool()> keep_running;
+    unsigned loop_turns = 0;      ///< loop turns since keep_running was last asked
+    bool run_stopped = false;     ///< the last run was stopped through keep_running
 
     // built-ins
     std::span<const FuncRow> func_tbl;

@@ -32,8 +32,7 @@ script::RunEvents RayMDIFileWindow::runEvents()
         hideChildren();
         client_->viewport()->repaint();
         resumeEnabled_ = mode != 1;
-        if (mode != 1)
-            setRunningUi(true);
+        setRunningUi(true); // a wire display only while its script runs
     };
     events.scene_ended = [this](const std::string &, bool finished) { imageFinished_ = finished; };
     events.nothing_to_render = [this](const std::string &scriptName) {
@@ -86,7 +85,20 @@ bool RayMDIFileWindow::prepareRun(VanteloWindow *&window, QByteArray &bytes)
     }
     window->closeErrorWindow();
     runner_ = window;
+    scriptStopRequested_ = false;
+    scriptClock_.start();
     return true;
+}
+
+// Asked by the interpreter now and then while a script loops: the events go through (the image
+// repaints, Esc and the right double click are heard), and a stop ends the script.
+bool RayMDIFileWindow::keepScriptRunning()
+{
+    if (scriptClock_.isValid() && scriptClock_.elapsed() >= 50) {
+        scriptClock_.restart();
+        QCoreApplication::processEvents();
+    }
+    return !scriptStopRequested_;
 }
 
 // Runs one command of the run control; the engine's fatal exit ends the program.
@@ -123,6 +135,8 @@ void RayMDIFileWindow::runCommand(RunCommand command)
         }
     });
     busy_ = false;
+    if (script_.run_stopped)
+        statusBar()->showMessage(QStringLiteral("スクリプトの実行を中止しました"), 10000);
     // The wire frame is drawn while the script runs; the windows come back at once, over it.
     if (command == RunCommand::Wire) {
         resumeEnabled_ = false;
@@ -152,6 +166,8 @@ void RayMDIFileWindow::CMRestart()
 
 void RayMDIFileWindow::stopRendering()
 {
+    if (busy_)
+        scriptStopRequested_ = true; // a script still runs: it ends, and nothing renders
     if (runState() != 0)
         control_->stop();
 }

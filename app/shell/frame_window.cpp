@@ -73,6 +73,7 @@ RayMDIFileWindow::RayMDIFileWindow(QWidget *parent) : QMainWindow(parent), promp
     });
 
     control_ = std::make_unique<script::RunControl>(script_, runEvents());
+    script_.keep_running = [this] { return keepScriptRunning(); };
     idle_.setSingleShot(true);
     idle_.setInterval(0);
     connect(&idle_, &QTimer::timeout, this, &RayMDIFileWindow::IdleAction);
@@ -472,7 +473,7 @@ void RayMDIFileWindow::closeEvent(QCloseEvent *event)
 bool RayMDIFileWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The right double click anywhere in the frame stops a render.
-    if (event->type() == QEvent::MouseButtonDblClick && runState() != 0) {
+    if (event->type() == QEvent::MouseButtonDblClick && (runState() != 0 || busy_)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         auto *widget = qobject_cast<QWidget *>(watched);
         if (mouse->button() == Qt::RightButton && widget && widget->window() == this) {

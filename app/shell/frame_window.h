@@ -141,6 +141,7 @@ private:
     void scheduleIdle();
     void IdleAction();
     void afterCommand();
+    bool keepScriptRunning();
     // frame_errors.cpp
     void ErrorWindow(const QString &errorFile, const QString &scriptName);
     void WMErrorCurr(RayErrorWindow *sender, int how);
@@ -178,6 +179,8 @@ private:
     std::unique_ptr<script::RunControl> control_;
     QTimer idle_;
     QElapsedTimer renderClock_;
+    QElapsedTimer scriptClock_;      ///< since the running script last let events through
+    bool scriptStopRequested_ = false;
     QString renderingScript_;
 };
 

@@ -108,6 +108,29 @@ TEST_F(Interpreter, RunsControlStatements)
     }
 }
 
+// A script that loops for ever is stopped through the host's question: every loop and list
+// ends, the statements after the loop do not run, and the run counts as failed.
+TEST_F(Interpreter, AHostStopsAnEndlessLoop)
+{
+    int asked = 0;
+    s.keep_running = [&asked] { return ++asked < 3; };
+    run("n = 0\nafter = 0\nwhile (1) { for i = 5 { do { n = n + 1 } while (1) } }\nafter = 1");
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(s.run_stopped);
+    EXPECT_EQ(s.lex_error, -1);
+    EXPECT_EQ(var("after"), "0");
+    // 3 x 256 turns: one each for the while and the for, the last one stopped before its body.
+    EXPECT_EQ(var("n"), "765");
+
+    // The next run starts afresh; a host that lets it go on changes nothing.
+    s.keep_running = [] { return true; };
+    s.lex_error = 0;
+    ASSERT_TRUE(run("n = 0\nwhile (n < 1000) n = n + 1\nafter = 2"));
+    EXPECT_FALSE(s.run_stopped);
+    EXPECT_EQ(var("n"), "1000");
+    EXPECT_EQ(var("after"), "2");
+}
+
 TEST_F(Interpreter, EvaluatesBothOperandsRightOneFirst)
 {
     ASSERT_TRUE(run("a = 0\nb = a && rand()\nc = 1 || rand()\nx = rand() - sin(1)"));

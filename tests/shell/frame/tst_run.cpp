@@ -29,6 +29,7 @@ private slots:
     void aRenderFillsTheImageAndEndsWithItsBox();
     void aRightDoubleClickStopsAndResumeFinishes();
     void escStopsTheRenderToo();
+    void aScriptThatLoopsForEverIsStoppedByTheUser();
     void aBatchRendersEachScriptAndReportsTheEndOnce();
     void aBatchNamingAnotherKindOfFileStopsAtItsLine();
     void theWireDisplayLeavesResumeGrayed();
@@ -93,6 +94,25 @@ void RunTest::escStopsTheRenderToo()
     QCOMPARE(f.frame().runState(), 0);
     QVERIFY(f.waitIdle());
     QCOMPARE(f.boxes().texts(), QStringList{STOPPED});
+}
+
+void RunTest::aScriptThatLoopsForEverIsStoppedByTheUser()
+{
+    FrameFixture f;
+    shell::VanteloWindow *script = f.openScript(QStringLiteral("loop.ray"), "n = 0\nwhile (1) { n = n + 1 }\n");
+    // The loop lets the events through: the user's right double click arrives while it runs.
+    bool clicked = false;
+    QTimer::singleShot(100, [&] {
+        QTest::mouseDClick(f.frame().client()->viewport(), Qt::RightButton);
+        clicked = true;
+    });
+    f.frame().CMRayExec();
+    QVERIFY(clicked);
+    QCOMPARE(f.frame().runState(), 0); // nothing renders
+    QVERIFY(f.waitIdle());
+    QVERIFY(!script->isHidden());
+    QVERIFY(f.boxes().texts().isEmpty());
+    QVERIFY(f.frame().runControl().tally().failed >= 1);
 }
 
 void RunTest::aBatchRendersEachScriptAndReportsTheEndOnce()
