@@ -91,10 +91,45 @@ bool strictly_ascending(const t_csg *list)
     return true;
 }
 
-// A solid's left operands form a chain (an n-ary solid is a left-leaning tree), so the walk goes
-// down the left spine in a loop and recurses only into right operands.
-// A long chain of one operation: only the operands whose boxes the ray meets, merged in chain
-// order.
+// The order of a list's events, for telling when merging nothing starts to repeat itself.
+void take_order(const t_csg *list, std::vector<const t_csg *> &order)
+{
+    order.clear();
+    for (; list; list = list->next)
+        order.push_back(list);
+}
+
+// Merges nothing into `result` `times` times, as the plain walk does for the operands the
+// hierarchy skipped. That changes only a list with events at one distance (or out of order):
+// it stops as soon as the list is strictly ascending, and once the list comes back to what it
+// was one or two merges before, the rest follows from the parity of what is left.
+t_csg *merge_nothing(short type, t_csg *result, std::size_t times)
+{
+    TraceContext &context = trace_context();
+    std::vector<const t_csg *> &older = context.merge_orders[0], &latest = context.merge_orders[1],
+                               &now = context.merge_orders[2];
+    older.clear();
+    latest.clear();
+    for (std::size_t done = 0; done < times && result && !strictly_ascending(result); ++done) {
+        result = merge(type, result, nullptr);
+        take_order(result, now);
+        if (now == latest)
+            break; // merging nothing changes it no more
+        if (now == older) {
+            if ((times - done - 1) % 2 == 1)
+                result = merge(type, result, nullptr);
+            break;
+        }
+        older.swap(latest);
+        latest.swap(now);
+    }
+    return result;
+}
+
+// A long chain of one operation: only the operands whose boxes the ray meets are intersected,
+// and the merges give exactly the plain walk's events: the deepest operand starts the list
+// unmerged, every later one is merged in chain order, and for each operand skipped nothing is
+// merged.
 t_csg *intersect_chain(const ChainAccel &chain, short kind)
 {
     TraceContext &context = trace_context();
@@ -109,17 +144,25 @@ t_csg *intersect_chain(const ChainAccel &chain, short kind)
     } nesting(context.chain_depth);
     instances_along_ray(chain.boxes, shading::E, shading::I, orders);
     t_csg *result = nullptr;
+    std::size_t next = 1; // the next position the plain walk merges at (the deepest is not merged)
     for (int order : orders) {
-        t_csg *operand = intersect_node(chain.operands[static_cast<std::size_t>(order)], kind);
-        // The result so far is already filtered by the chain's operation, so merging nothing
-        // into it changes it only where two of its events share a distance (insertion turns
-        // them round) or it is out of order.
-        if (operand || !strictly_ascending(result))
+        const auto position = static_cast<std::size_t>(order);
+        if (position > next)
+            result = merge_nothing(chain.type, result, position - next);
+        t_csg *operand = intersect_node(chain.operands[position], kind);
+        if (position == 0)
+            result = operand;
+        else if (operand || !strictly_ascending(result)) // else merging nothing changes nothing
             result = merge(chain.type, result, operand);
+        next = position + 1;
     }
+    if (chain.operands.size() > next)
+        result = merge_nothing(chain.type, result, chain.operands.size() - next);
     return result;
 }
 
+// A solid's left operands form a chain (an n-ary solid is a left-leaning tree), so the walk goes
+// down the left spine in a loop and recurses only into right operands.
 t_csg *intersect_solid(SceneNode *node, short kind)
 {
     if (const ChainAccel *chain = chain_acceleration(node))

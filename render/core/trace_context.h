@@ -74,6 +74,7 @@ struct TraceContext {
     // a nested solid's new list leaves the outer lists where they are).
     std::deque<std::vector<int>> chain_orders;
     std::size_t chain_depth = 0;
+    std::vector<const t_csg *> merge_orders[3]; // a long solid's recent lists, while merging nothing
     // What each ray level found beyond its hit, composited front to back when the hit was made:
     // the rays its shading traces later (shadows, reflections) reuse the candidate list.
     color beyond[shading::ShadingStackDepth + 1];

@@ -4,6 +4,8 @@
 #include "fotrel/shaders.h"
 #include "render/core/group_accel.h"
 #include "render/core/render_context.h"
+#include "render/core/trace_context.h"
+#include "render/core/vector_math.h"
 #include "render/shading/random.h"
 #include "support/recording_display.h"
 #include "support/render_fixture.h"
@@ -184,6 +186,67 @@ bool meets_alone(const BoundingBox &box, const point &E, const point &I)
             far = t2;
     }
     return !(near > far);
+}
+
+// Every event a long solid gives for each ray: distance, delta, count and leaf, in order.
+struct ChainEvent {
+    float distance;
+    short delta, count;
+    const void *leaf;
+    bool operator==(const ChainEvent &) const = default;
+};
+
+std::vector<std::vector<ChainEvent>> chain_events(SceneNode *solid, const std::vector<std::pair<point, point>> &rays)
+{
+    std::vector<std::vector<ChainEvent>> all;
+    for (const auto &[origin, direction] : rays) {
+        fotrel::trace_context().merge.used = 0;
+        shading::E = origin;
+        shading::I = direction;
+        std::vector<ChainEvent> events;
+        for (const fotrel::t_csg *event = fotrel::intersect_object(solid, fotrel::RAY_GENERAL); event; event = event->next)
+            events.push_back({event->distance, event->delta, event->count, event->interval.leaf});
+        all.push_back(events);
+    }
+    return all;
+}
+
+// Boxes side by side: a ray along the row leaves one and enters the next at one distance. The
+// chain's hierarchy skips the boxes a ray misses; the plain walk merges nothing for each of them,
+// which turns such equal events round: the events and their order are the same either way.
+TEST_F(AccelTest, LongSolidsGiveTheChainsEventsWhereEventsShareADistance)
+{
+    std::mt19937 random(99);
+    std::vector<std::pair<point, point>> rays;
+    for (int i = 0; i < 2000; ++i) {
+        const float y = static_cast<float>(random() % 9) * 0.25f, z = 4 + static_cast<float>(random() % 9) * 0.25f;
+        const float dy = static_cast<float>(static_cast<int>(random() % 5) - 2) * 0.05f;
+        const float dz = static_cast<float>(static_cast<int>(random() % 5) - 2) * 0.05f;
+        rays.push_back({point{-1, y, z}, fotrel::normalize(point{1, dy, dz})});
+    }
+    for (const char *operation : {"union", "primitive"}) {
+        RiBegin(nullptr);
+        RiWorldBegin();
+        SceneNode *row = RiSolidBegin(operation);
+        for (int i = 0; i < 24; ++i) {
+            const float box[6] = {static_cast<float>(i), static_cast<float>(i + 1), 0, 1.0f + static_cast<float>(i % 3) * 0.5f, 4, 6};
+            RiPrimitive("bound", "bound", box, RI_NULL);
+        }
+        RiSolidEnd();
+        RiSolidInstance(row);
+        RiWorldEnd();
+        ASSERT_NE(fotrel::chain_acceleration(row), nullptr) << operation;
+        const auto through_hierarchy = chain_events(row, rays);
+        fotrel::clear_acceleration();
+        const auto plain = chain_events(row, rays);
+        int tied = 0;
+        for (std::size_t r = 0; r < rays.size(); ++r) {
+            ASSERT_EQ(through_hierarchy[r], plain[r]) << operation << ", ray " << r;
+            for (std::size_t e = 1; e < plain[r].size(); ++e)
+                tied += plain[r][e].distance == plain[r][e - 1].distance;
+        }
+        EXPECT_GT(tied, 100) << operation;
+    }
 }
 
 // The walk finds exactly the boxes a test of each box alone finds, for rays along and across
