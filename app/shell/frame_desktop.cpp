@@ -78,7 +78,6 @@ void RayMDIFileWindow::RestoreState()
     }
 
     // Scripts first, so that each error list finds the script it belongs to.
-    QList<RayFileWindow *> made;
     for (int pass = 0; pass < 2; ++pass) {
         for (const DesktopChild &child : children) {
             if ((pass == 0) != (child.kind == DesktopChild::Script))
@@ -110,7 +109,6 @@ void RayMDIFileWindow::RestoreState()
                 window->showMinimized();
             else if (child.state == 2)
                 window->showMaximized();
-            made << window;
         }
     }
 }

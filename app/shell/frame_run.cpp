@@ -28,13 +28,11 @@ script::RunEvents RayMDIFileWindow::runEvents()
     // The script runs now: the windows make way for the image.
     events.run_starting = [this](const std::string &scriptName, int mode) {
         renderingScript_ = QString::fromStdString(scriptName);
-        imageFinished_ = false;
         hideChildren();
         client_->viewport()->repaint();
         resumeEnabled_ = mode != 1;
         setRunningUi(true); // a wire display only while its script runs
     };
-    events.scene_ended = [this](const std::string &, bool finished) { imageFinished_ = finished; };
     events.nothing_to_render = [this](const std::string &scriptName) {
         statusBar()->showMessage(
             QStringLiteral("%1: Worldブロックが終わらないため、レンダリングするものがありません")
@@ -158,7 +156,6 @@ void RayMDIFileWindow::CMRestart()
         statusBar()->showMessage(QStringLiteral("再開できるレンダリングがありません"), 5000);
         return;
     }
-    renderClock_.invalidate();
     hideChildren();
     setRunningUi(true);
     scheduleIdle();

@@ -169,7 +169,6 @@ private:
     bool childrenShown_ = true;      ///< the show/hide command's state
     bool resumeEnabled_ = false;
     bool busy_ = false;              ///< a command is running a script
-    bool imageFinished_ = false;     ///< the last render ran to its end
     QPointer<RayErrorWindow> currentError_;
     QPointer<VanteloWindow> runner_; ///< the script window whose command is running
     QPointer<HelpWindow> help_;
