@@ -1,6 +1,7 @@
 // Error windows.
 #include "error_window.h"
 
+#include "icons.h"
 #include "script_window.h"
 #include "shell/editor/text_encoding.h"
 
@@ -19,6 +20,7 @@ RayErrorWindow::RayErrorWindow(const QString &errorFile, const QString &scriptNa
     : RayFileWindow(EditorKind::ErrorList, parent)
 {
     setObjectName(QStringLiteral("RayErrorWindow"));
+    setWindowIcon(errorIcon());
     setWindowTitle(QStringLiteral("エラーメッセージ"));
     QFile file(errorFile);
     if (!errorFile.isEmpty() && file.open(QIODevice::ReadOnly))

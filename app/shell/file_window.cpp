@@ -25,6 +25,7 @@ void RayFileWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    willClose();
     emit closing(this);
     QMdiSubWindow::closeEvent(event);
 }

@@ -30,6 +30,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     /// Whether the window may close now (a modified script asks first).
     virtual bool mayClose() { return true; }
+    /// The window has agreed to close: what it owns goes first.
+    virtual void willClose() {}
 
 private:
     RayEdit *editor_;

@@ -3,7 +3,6 @@
 
 #include "desktop_file.h"
 #include "error_window.h"
-#include "icons.h"
 #include "script_window.h"
 
 #include "fotrel/platform.h"
@@ -85,14 +84,12 @@ void RayMDIFileWindow::RestoreState()
             RayFileWindow *window = nullptr;
             if (child.kind == DesktopChild::Script) {
                 auto *script = new VanteloWindow(prompts_);
-                script->setWindowIcon(editIcon());
                 QString why;
                 if (!script->load(child.fileName, why))
                     script->setFileName(child.fileName); // a script never saved comes back empty
                 window = script;
             } else {
                 auto *errors = new RayErrorWindow(QString(), child.fileName);
-                errors->setWindowIcon(errorIcon());
                 errors->setText(child.errorText);
                 if (VanteloWindow *script = findScript(child.fileName)) {
                     errors->setScript(script);

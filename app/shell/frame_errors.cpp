@@ -4,7 +4,6 @@
 
 #include "about_dialog.h"
 #include "error_window.h"
-#include "icons.h"
 #include "script_window.h"
 #include "shell/help/help_window.h"
 
@@ -24,7 +23,6 @@ void RayMDIFileWindow::ErrorWindow(const QString &errorFile, const QString &scri
         VanteloWindow *named = findScript(scriptName);
         if (!named && QFileInfo(scriptName).isFile()) {
             named = new VanteloWindow(prompts_);
-            named->setWindowIcon(editIcon());
             QString why;
             if (named->load(scriptName, why)) {
                 addWindow(named);
@@ -44,7 +42,6 @@ void RayMDIFileWindow::ErrorWindow(const QString &errorFile, const QString &scri
         script->closeErrorWindow();
 
     auto *window = new RayErrorWindow(errorFile, scriptName);
-    window->setWindowIcon(errorIcon());
     window->setScript(script);
     if (script)
         script->setErrorWindow(window);
@@ -122,34 +119,22 @@ void RayMDIFileWindow::CMTopic()
     const QString word = window ? window->topicWord() : QString();
     if (word.isEmpty())
         return;
-    HelpWindow *help = helpWindow();
-    help->showKeyword(word);
-    help->show();
-    help->raise();
+    helpWindow()->showKeyword(word); // shows the window too
 }
 
 void RayMDIFileWindow::HelpIndex()
 {
-    HelpWindow *help = helpWindow();
-    help->showContents();
-    help->show();
-    help->raise();
+    helpWindow()->showContents();
 }
 
 void RayMDIFileWindow::HelpHelp()
 {
-    HelpWindow *help = helpWindow();
-    help->showUsingHelp();
-    help->show();
-    help->raise();
+    helpWindow()->showUsingHelp();
 }
 
 void RayMDIFileWindow::ShareHelp()
 {
-    HelpWindow *help = helpWindow();
-    help->showDistribution();
-    help->show();
-    help->raise();
+    helpWindow()->showDistribution();
 }
 
 void RayMDIFileWindow::HelpAbout()

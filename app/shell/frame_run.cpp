@@ -45,21 +45,14 @@ script::RunEvents RayMDIFileWindow::runEvents()
 void RayMDIFileWindow::hideChildren()
 {
     childrenHidden_ = true;
-    for (QMdiSubWindow *child : client_->subWindowList())
-        child->hide();
+    setChildrenVisible(false);
 }
 
-// The children come back without taking the focus from where it was.
 void RayMDIFileWindow::showChildren()
 {
     childrenHidden_ = false;
-    if (!childrenShown_)
-        return; // the show/hide command keeps them hidden
-    for (QMdiSubWindow *child : client_->subWindowList()) {
-        child->setAttribute(Qt::WA_ShowWithoutActivating);
-        child->show();
-        child->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    }
+    if (childrenShown_) // else the show/hide command keeps them hidden
+        setChildrenVisible(true);
 }
 
 // The active script window, its error list closed, and its text in its own encoding.

@@ -351,7 +351,6 @@ VanteloWindow *RayMDIFileWindow::openScript(const QString &name)
         return open;
     }
     auto *window = new VanteloWindow(prompts_);
-    window->setWindowIcon(editIcon());
     QString why;
     if (!window->load(name, why)) {
         delete window;
@@ -371,7 +370,6 @@ void RayMDIFileWindow::NewFile()
     if (name.isEmpty())
         return;
     auto *window = new VanteloWindow(prompts_);
-    window->setWindowIcon(editIcon());
     window->setFileName(name);
     addWindow(window);
     window->show();
@@ -389,17 +387,23 @@ void RayMDIFileWindow::OpenFile()
 void RayMDIFileWindow::WindowHide()
 {
     childrenShown_ = !childrenShown_;
-    for (QMdiSubWindow *child : client_->subWindowList()) {
-        if (childrenShown_) {
-            child->setAttribute(Qt::WA_ShowWithoutActivating);
-            child->show();
-            child->setAttribute(Qt::WA_ShowWithoutActivating, false);
-        } else {
-            child->hide();
-        }
-    }
+    setChildrenVisible(childrenShown_);
     action(CM_WINDOWHIDE)->setChecked(!childrenShown_);
     client_->viewport()->update();
+}
+
+// Shown children come back without taking the focus from where it was.
+void RayMDIFileWindow::setChildrenVisible(bool visible)
+{
+    for (QMdiSubWindow *child : client_->subWindowList()) {
+        if (!visible) {
+            child->hide();
+            continue;
+        }
+        child->setAttribute(Qt::WA_ShowWithoutActivating);
+        child->show();
+        child->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
 }
 
 void RayMDIFileWindow::beep()

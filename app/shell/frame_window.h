@@ -116,6 +116,7 @@ private:
     void updateStatus();
     void setRunningUi(bool running);
     void beep();
+    void setChildrenVisible(bool visible);
     // frame_edit.cpp
     void editUndo();
     void editCut();

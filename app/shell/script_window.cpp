@@ -2,9 +2,9 @@
 #include "script_window.h"
 
 #include "error_window.h"
+#include "icons.h"
 #include "fotrel/platform.h"
 
-#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -18,6 +18,7 @@ VanteloWindow::VanteloWindow(const Prompts &prompts, QWidget *parent)
     : RayFileWindow(EditorKind::Script, parent), prompts_(prompts)
 {
     setObjectName(QStringLiteral("VanteloWindow"));
+    setWindowIcon(editIcon());
     connect(editor()->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
 }
 
@@ -102,18 +103,6 @@ void VanteloWindow::closeErrorWindow()
 }
 
 bool VanteloWindow::mayClose() { return maybeSave(); }
-
-// Closing a script window closes its error list first.
-void VanteloWindow::closeEvent(QCloseEvent *event)
-{
-    if (!mayClose()) {
-        event->ignore();
-        return;
-    }
-    closeErrorWindow();
-    emit closing(this);
-    QMdiSubWindow::closeEvent(event);
-}
 
 script::RunControl::TextSource byteSource(const QByteArray &bytes)
 {

@@ -45,7 +45,8 @@ signals:
 
 protected:
     bool mayClose() override;
-    void closeEvent(QCloseEvent *event) override;
+    /// A script window's error list closes with it.
+    void willClose() override { closeErrorWindow(); }
 
 private:
     bool writeTo(const QString &name);

@@ -27,14 +27,33 @@ short shade_by_normal(void *)
 }
 constexpr t_rayshadertbl ByNormal{0, nullptr, shade_by_normal, nullptr};
 
-// Many overlapping spheres, a CSG object, a triangle, and an unbounded floor.
-std::vector<int> render(bool accelerated)
+// A new scene of 64 x 48 pixels recorded in memory, its world begun and shaded by the normal.
+testing_support::RecordingDisplay &begin_scene()
 {
     RiBegin(nullptr);
     testing_support::RecordingDisplay &display = testing_support::record_display(64, 48);
     RiPixelStep(1, 1);
     RiWorldBegin();
     RiSurface(&ByNormal, RI_NULL);
+    return display;
+}
+
+// Renders the prepared scene through its hierarchies, or by the plain walk when not
+// `accelerated`, from the same pseudo-random state.
+std::vector<int> render_prepared(testing_support::RecordingDisplay &display, bool accelerated)
+{
+    if (!accelerated)
+        fotrel::clear_acceleration();
+    fotrel::random_generator() = fotrel::Random{};
+    while (RiRayExec(1) == 0) {
+    }
+    return display.values;
+}
+
+// Many overlapping spheres, a CSG object, a triangle, and an unbounded floor.
+std::vector<int> render(bool accelerated)
+{
+    testing_support::RecordingDisplay &display = begin_scene();
     for (int i = 0; i < 60; ++i) {
         RiAttributeBegin();
         RiColor({(i % 7) / 7.0f, 0, (i % 5) / 5.0f});
@@ -55,12 +74,7 @@ std::vector<int> render(bool accelerated)
     RiWorldEnd();
     const auto &accelerations = fotrel::render_context().accelerations;
     EXPECT_EQ(accelerations.size(), 1u); // the scene group: large enough to be worth it
-    if (!accelerated)
-        fotrel::clear_acceleration();
-    fotrel::random_generator() = fotrel::Random{};
-    while (RiRayExec(1) == 0) {
-    }
-    return display.values;
+    return render_prepared(display, accelerated);
 }
 
 TEST_F(AccelTest, HierarchyAndPlainWalkGiveTheSameImage)
@@ -74,11 +88,7 @@ TEST_F(AccelTest, HierarchyAndPlainWalkGiveTheSameImage)
 // primitive solid.
 std::vector<int> render_chains(bool accelerated)
 {
-    RiBegin(nullptr);
-    testing_support::RecordingDisplay &display = testing_support::record_display(64, 48);
-    RiPixelStep(1, 1);
-    RiWorldBegin();
-    RiSurface(&ByNormal, RI_NULL);
+    testing_support::RecordingDisplay &display = begin_scene();
     SceneNode *beads = RiSolidBegin("union");
     for (int i = 0; i < 40; ++i) {
         const point centre{-3 + 0.15f * i, 0.8f * std::sin(i * 0.5f), 6 + 0.5f * std::cos(i * 0.3f)};
@@ -104,12 +114,7 @@ std::vector<int> render_chains(bool accelerated)
     RiSolidInstance(shells);
     RiWorldEnd();
     EXPECT_EQ(fotrel::render_context().chains.size(), 2u);
-    if (!accelerated)
-        fotrel::clear_acceleration();
-    fotrel::random_generator() = fotrel::Random{};
-    while (RiRayExec(1) == 0) {
-    }
-    return display.values;
+    return render_prepared(display, accelerated);
 }
 
 TEST_F(AccelTest, LongSolidsGiveTheSameImageThroughTheirHierarchy)
@@ -123,11 +128,7 @@ TEST_F(AccelTest, LongSolidsGiveTheSameImageThroughTheirHierarchy)
 // solid of triangles, each a half space whose far end is at the same distance for all of them.
 std::vector<int> render_ties(bool accelerated)
 {
-    RiBegin(nullptr);
-    testing_support::RecordingDisplay &display = testing_support::record_display(64, 48);
-    RiPixelStep(1, 1);
-    RiWorldBegin();
-    RiSurface(&ByNormal, RI_NULL);
+    testing_support::RecordingDisplay &display = begin_scene();
     SceneNode *bricks = RiSolidBegin("union");
     for (int i = 0; i < 24; ++i) {
         const float x = 0.25f * i - 3;
@@ -147,12 +148,7 @@ std::vector<int> render_ties(bool accelerated)
     RiSolidInstance(strip);
     RiWorldEnd();
     EXPECT_EQ(fotrel::render_context().chains.size(), 2u);
-    if (!accelerated)
-        fotrel::clear_acceleration();
-    fotrel::random_generator() = fotrel::Random{};
-    while (RiRayExec(1) == 0) {
-    }
-    return display.values;
+    return render_prepared(display, accelerated);
 }
 
 TEST_F(AccelTest, SolidsWithEventsAtOneDistanceGiveTheSameImageThroughTheirHierarchy)
