@@ -52,6 +52,10 @@ struct ParamPairs {
 };
 /// Builds the pairs from slots 1, 2, ... of the call; false after reporting the parameter error.
 bool param_pairs(BuiltinCall &call, ParamPairs &out);
+/// The name and pairs of a parameter-list call. A call without arguments is legal: its name is
+/// null and its list empty, and the renderer decides what that means (`Texture` alone empties
+/// the texture list). False after reporting the parameter error.
+bool name_and_pairs(BuiltinCall &call, const char *&name, ParamPairs &out);
 
 /// A float converted from a double result without overflow into undefined behaviour.
 float to_float(double x);

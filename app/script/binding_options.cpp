@@ -69,9 +69,9 @@ T_TREE bind_crop_window(BuiltinCall &call)
 
 T_TREE bind_projection(BuiltinCall &call)
 {
-    const char *name = text_arg(call, 0);
+    const char *name;
     ParamPairs params;
-    if (name && param_pairs(call, params))
+    if (name_and_pairs(call, name, params))
         RiProjectionV(name, params.pairs);
     return value_none();
 }

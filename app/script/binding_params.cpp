@@ -69,6 +69,16 @@ bool param_pairs(BuiltinCall &call, ParamPairs &out)
     return true;
 }
 
+bool name_and_pairs(BuiltinCall &call, const char *&name, ParamPairs &out)
+{
+    out = ParamPairs{};
+    name = nullptr;
+    if (call.arg_slots.empty())
+        return true;
+    name = text_arg(call, 0);
+    return name && param_pairs(call, out);
+}
+
 float to_float(double x)
 {
     if (x > FLT_MAX)

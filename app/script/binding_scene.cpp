@@ -62,9 +62,9 @@ T_TREE bind_solid_begin(BuiltinCall &call)
 
 T_TREE bind_primitive(BuiltinCall &call)
 {
-    const char *kind = text_arg(call, 0);
+    const char *kind;
     ParamPairs params;
-    if (!kind || !param_pairs(call, params))
+    if (!name_and_pairs(call, kind, params))
         return value_none();
     SceneNode *primitive = RiPrimitiveV(kind, params.pairs);
     remember(primitive, HandleKind::Object);
@@ -73,8 +73,8 @@ T_TREE bind_primitive(BuiltinCall &call)
 
 T_TREE bind_solid_instance(BuiltinCall &call)
 {
-    void *object;
-    if (!handle_arg(call, 0, OBJECT, object))
+    void *object = nullptr; // without arguments: the null object, which instances nothing
+    if (!call.arg_slots.empty() && !handle_arg(call, 0, OBJECT, object))
         return value_none();
     SceneInstance *instance = RiSolidInstance(object);
     remember(instance, HandleKind::Instance);

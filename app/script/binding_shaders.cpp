@@ -15,9 +15,9 @@ using LightOperation = t_raylight *(*)(const char *name, const RiParam *params);
 template <NamedOperation operation>
 T_TREE named_call(BuiltinCall &call)
 {
-    const char *name = text_arg(call, 0);
+    const char *name;
     ParamPairs params;
-    if (name && param_pairs(call, params))
+    if (name_and_pairs(call, name, params))
         operation(name, params.pairs);
     return value_none();
 }
@@ -26,9 +26,9 @@ T_TREE named_call(BuiltinCall &call)
 template <LightOperation operation>
 T_TREE light_call(BuiltinCall &call)
 {
-    const char *name = text_arg(call, 0);
+    const char *name;
     ParamPairs params;
-    if (!name || !param_pairs(call, params))
+    if (!name_and_pairs(call, name, params))
         return value_none();
     t_raylight *light = operation(name, params.pairs);
     remember(light, HandleKind::Light);

@@ -6,11 +6,19 @@
 #include "fotrel/types.h"
 
 /// One shader: the size of its parameter block and its operations.
+///
+/// A light shader's `lightvector` is called first for each point a surface shader gathers light
+/// at, with shading::Cl set to black. It must leave in shading::L the vector from `surface` to
+/// the light (its length is the distance a shadow ray travels) and in shading::Cl the colour the
+/// light can bring at most, before falloff and shadows: the light is passed over, without its
+/// shadow ray and without `shade`, when every channel of Cl is below 5e-5 afterwards. `shade`
+/// then sets the Cl that arrives; it returns nonzero while an area light has further samples to
+/// give.
 struct t_rayshadertbl {
     unsigned short paramsize;                         ///< bytes of parameter block; 0 = none
     void (*setparam)(void *param, ParamList &params); ///< fills the block; may be null
     short (*shade)(void *param);                      ///< evaluates the shader on the shading context
-    void (*lightvector)(void *param, const point &surface); ///< light shaders: sets L; else null
+    void (*lightvector)(void *param, const point &surface); ///< light shaders: sets L and Cl; else null
 };
 
 /// A bound shader.

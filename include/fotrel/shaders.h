@@ -34,6 +34,7 @@ FOTREL_SHADER_BINDING(RiBackGround)
 
 /// Adds a texture to the current attributes' list (most recent first).
 FOTREL_API void RiTexture(const char *name, ...);
+/// The array form; a null name empties the list, as RiTexture() does.
 FOTREL_API void RiTextureV(const char *name, const RiParam *params);
 /// Empties the current attributes' texture list.
 FOTREL_API void RiTexture();

@@ -6,6 +6,7 @@
 #include "fotrel/shader.h"
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
+#include "render/core/ray_level.h"
 #include "render/core/render_context.h"
 #include "render/core/trace_context.h"
 #include "render/core/vector_math.h"
@@ -90,72 +91,74 @@ SampleRecord *sampling(const SceneGroup &group)
 
 enum class RayKind { Reflection, Refraction, Diffuse };
 
-// A reflected, refracted or diffuse ray into `group`: L and Cl receive what it brings back.
+// A reflected, refracted or diffuse ray into `group`: L and Cl receive what it brings back;
+// everything else of the caller's shading is as it was.
 void secondary_ray(const SceneGroup &group, RayKind kind, GraphicsState &attributes)
 {
     using namespace shading;
-    TraceContext &context = trace_context();
     const float near = render_context().options.near_clip;
-    if (!shading_stack().push())
-        return;
-    const point saved_p = P;
-    const point incoming = I;
-    const t_rayshader *reduce = kind == RayKind::Reflection ? attributes.reduce_reflect
-                                : kind == RayKind::Refraction ? attributes.reduce_refract
-                                                              : attributes.reduce_diffuse;
-    // Direction and origin.
-    point direction;
-    if (kind == RayKind::Diffuse) {
-        direction = N;
-    } else if (kind == RayKind::Refraction) {
-        direction = ::refract(incoming, N, eta);
-        if (direction == point(0, 0, 0)) // total internal reflection: mirror it
-            direction = ::reflect(incoming, N);
-    } else {
-        direction = ::reflect(incoming, N);
-    }
-    const bool mirrored = kind == RayKind::Reflection ||
-                          (kind == RayKind::Refraction && direction == ::reflect(incoming, N));
-    SampleRecord *samples = sampling(group);
-    if (samples)
-        direction = sample_direction(*samples, *group.radiosity, direction);
-    I = normalize(direction);
-    if (mirrored) {
-        CurrentIOR = ior_stack().below_top(); // the ray stays in the medium it came from
-        E = P - near * incoming;
-    } else {
-        E = P + near * I;
-    }
-
-    ++RayDepth;
-    GraphicsState *saved_attributes = context.group_attributes;
-    context.group_attributes = &attributes;
-    const short hit = trace(const_cast<SceneGroup *>(&group), RAY_GENERAL);
-    context.group_attributes = saved_attributes;
-    --RayDepth;
-
-    if (hit) {
-        L = P - saved_p;
+    point brought_l;
+    color brought_cl;
+    {
+        RayLevel level;
+        if (!level.entered())
+            return;
+        const point saved_p = P;
+        const point incoming = I;
+        const t_rayshader *reduce = kind == RayKind::Reflection ? attributes.reduce_reflect
+                                    : kind == RayKind::Refraction ? attributes.reduce_refract
+                                                                  : attributes.reduce_diffuse;
+        // Direction and origin.
+        point direction;
         if (kind == RayKind::Diffuse) {
-            const float cosine = static_cast<float>(std::max(0.0, -dot(normalize(L), N)));
-            run_shader(reduce);
-            Cl *= cosine;
+            direction = N;
+        } else if (kind == RayKind::Refraction) {
+            direction = ::refract(incoming, N, eta);
+            if (direction == point(0, 0, 0)) // total internal reflection: mirror it
+                direction = ::reflect(incoming, N);
         } else {
-            run_shader(reduce);
+            direction = ::reflect(incoming, N);
         }
-        if (!reduce)
-            Cl = Ci;
-    } else {
+        const bool mirrored = kind == RayKind::Reflection ||
+                              (kind == RayKind::Refraction && direction == ::reflect(incoming, N));
+        SampleRecord *samples = sampling(group);
+        if (samples)
+            direction = sample_direction(*samples, *group.radiosity, direction);
+        I = normalize(direction);
+        if (mirrored) {
+            CurrentIOR = ior_stack().below_top(); // the ray stays in the medium it came from
+            E = P - near * incoming;
+        } else {
+            E = P + near * I;
+        }
+
+        short hit;
+        {
+            DeeperRay deeper(attributes);
+            hit = trace(const_cast<SceneGroup *>(&group), RAY_GENERAL);
+        }
+
         L = P - saved_p;
-        Cl = Ci;
+        if (hit) {
+            if (kind == RayKind::Diffuse) {
+                const float cosine = static_cast<float>(std::max(0.0, -dot(normalize(L), N)));
+                run_shader(reduce);
+                Cl *= cosine;
+            } else {
+                run_shader(reduce);
+            }
+            if (!reduce)
+                Cl = Ci;
+        } else {
+            Cl = Ci;
+        }
+        if (samples)
+            Cl *= samples->weight;
+        brought_l = L;
+        brought_cl = Cl;
     }
-    if (samples)
-        Cl *= samples->weight;
-    const point l = L;
-    const color cl = Cl;
-    shading_stack().pop();
-    L = l;
-    Cl = cl;
+    L = brought_l;
+    Cl = brought_cl;
 }
 
 // At the depth limit a refraction is not traced: the surfaces the ray already found beyond the
@@ -176,42 +179,44 @@ void shadow_ray(const SceneGroup &group, t_raylight &light, GraphicsState &attri
     using namespace shading;
     if (!group.instances || RayDepth >= group.depth)
         return;
-    TraceContext &context = trace_context();
     const float near = render_context().options.near_clip;
     const float distance = static_cast<float>(length(L));
-    if (!shading_stack().push())
-        return;
-    const point saved_p = P;
-    const short saved_sample = LightSample;
     const color light_colour = Cl;
     const point light_vector = L;
-    I = normalize(L);
-    E = P + near * I;
-    ++RayDepth;
-    GraphicsState *saved_attributes = context.group_attributes;
-    context.group_attributes = &attributes;
-    const short hit = trace(const_cast<SceneGroup *>(&group), RAY_GENERAL);
-    context.group_attributes = saved_attributes;
-    --RayDepth;
-    if (!hit || HitEntry >= distance) {
-        shading_stack().pop();
-        P = saved_p;
-        LightSample = saved_sample;
+    bool lit;
+    point towards;
+    color attenuated;
+    {
+        RayLevel level;
+        if (!level.entered())
+            return;
+        const point saved_p = P;
+        I = normalize(L);
+        E = P + near * I;
+        short hit;
+        {
+            DeeperRay deeper(attributes);
+            hit = trace(const_cast<SceneGroup *>(&group), RAY_GENERAL);
+        }
+        lit = !hit || HitEntry >= distance;
+        if (!lit) {
+            // In shadow: the attenuation sees what the shadow ray found (the occluder's Ci and
+            // Oi) before the surface's own state comes back.
+            L = P - saved_p;
+            Cl = light_colour;
+            run_shader(attributes.reduce_shadow);
+            attenuated = Cl;
+            towards = L;
+        }
+    }
+    if (lit) {
         L = light_vector;
         Cl = light_colour;
         more = run_light(light) != 0;
-        return;
+    } else {
+        Cl = attenuated;
+        L = towards;
     }
-    // In shadow: the attenuation sees what the shadow ray found (the occluder's Ci and Oi)
-    // before the surface's own state comes back.
-    L = P - saved_p;
-    Cl = light_colour;
-    run_shader(attributes.reduce_shadow);
-    const color attenuated = Cl;
-    const point towards = L;
-    shading_stack().pop();
-    Cl = attenuated;
-    L = towards;
 }
 
 short next_contribution(const point &p, const point *axis, float angle)

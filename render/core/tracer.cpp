@@ -179,14 +179,47 @@ SceneInstance *nearest_hit(SceneGroup *group, short kind)
     return nearest.instance;
 }
 
+namespace {
+
+// The group a ray travels in and its record, put back when the ray's trace ends.
+class TravelScope {
+public:
+    explicit TravelScope(TraceContext &context)
+        : context_(context), group_(context.current_group), attributes_(context.group_attributes)
+    {
+    }
+    ~TravelScope()
+    {
+        context_.current_group = group_;
+        context_.group_attributes = attributes_;
+    }
+    TravelScope(const TravelScope &) = delete;
+    TravelScope &operator=(const TravelScope &) = delete;
+
+private:
+    TraceContext &context_;
+    SceneGroup *group_;
+    GraphicsState *attributes_;
+};
+
+// The medium pushed on the index-of-refraction stack while a surface is shaded.
+class MediumScope {
+public:
+    explicit MediumScope(float index) { shading::ior_stack().push(index); }
+    ~MediumScope() { shading::ior_stack().pop(); }
+    MediumScope(const MediumScope &) = delete;
+    MediumScope &operator=(const MediumScope &) = delete;
+};
+
+} // namespace
+
 short trace(SceneGroup *group, short kind)
 {
     using namespace shading;
     TraceContext &context = trace_context();
     LightSample = 0;
-    SceneGroup *saved_group = context.current_group;
-    GraphicsState *saved_attributes = context.group_attributes;
-    GraphicsState *travel = saved_attributes ? saved_attributes : group->attributes;
+    const TravelScope travel_scope(context);
+    GraphicsState *travel = context.group_attributes ? context.group_attributes : group->attributes;
     context.current_group = group;
 
     short result = 0;
@@ -205,21 +238,20 @@ short trace(SceneGroup *group, short kind)
         leaf.descriptor->normal(leaf.instance);
         if (dot(N, I) <= SurfaceEpsilon) { // entering: faceforward(N, I) is N itself
             eta = attributes.refraction_index / CurrentIOR;
-            ior_stack().push(attributes.refraction_index);
+            const MediumScope medium(attributes.refraction_index);
             prepare_surface(attributes, leaf);
             run_shader(attributes.surface);
             shade_background(travel);
         } else {
             const float index = outer ? outer->refraction_index : 1.0f;
             eta = index / CurrentIOR;
-            ior_stack().push(index);
+            const MediumScope medium(index);
             prepare_surface(attributes, leaf);
             N = -N;
             run_shader(attributes.surface);
             if (travel)
                 run_shader(travel->interior);
         }
-        ior_stack().pop();
         result = 1;
     } else {
         P = E + FarDistance * I;
@@ -233,8 +265,6 @@ short trace(SceneGroup *group, short kind)
     for (float *channel : channels)
         if (*channel < SurfaceEpsilon)
             *channel = 0;
-    context.current_group = saved_group;
-    context.group_attributes = saved_attributes;
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include "render/geometry/primitive_kinds.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -68,29 +69,46 @@ QuadricShape shape_of(Kind kind, const QuadricParams &p)
     return {};
 }
 
+using Matrix4d = std::array<std::array<double, 4>, 4>;
+
 // The symmetric matrix of f in object space: (x, y, z, 1) Q (x, y, z, 1)^T = f.
-Matrix object_matrix(const QuadricShape &shape, const QuadricParams &p)
+Matrix4d object_matrix(const QuadricShape &shape, const QuadricParams &p)
 {
     const double ax = 1 / (double(p.radii.x) * p.radii.x), ay = 1 / (double(p.radii.y) * p.radii.y);
     const double cx = p.centre.x, cy = p.centre.y;
-    Matrix q;
-    q[0][0] = float(ax);
-    q[1][1] = float(ay);
-    q[2][2] = float(shape.z_square);
-    q[0][3] = q[3][0] = float(-ax * cx);
-    q[1][3] = q[3][1] = float(-ay * cy);
-    q[2][3] = q[3][2] = float(-shape.z_square * shape.z0 + shape.z_linear / 2);
-    q[3][3] = float(ax * cx * cx + ay * cy * cy + shape.z_square * shape.z0 * shape.z0 + shape.constant);
+    Matrix4d q{};
+    q[0][0] = ax;
+    q[1][1] = ay;
+    q[2][2] = shape.z_square;
+    q[0][3] = q[3][0] = -ax * cx;
+    q[1][3] = q[3][1] = -ay * cy;
+    q[2][3] = q[3][2] = -shape.z_square * shape.z0 + shape.z_linear / 2;
+    q[3][3] = ax * cx * cx + ay * cy * cy + shape.z_square * shape.z0 * shape.z0 + shape.constant;
     return q;
 }
 
-QuadricCoefficients coefficients_of(const Matrix &q)
+// M^-1 Q (M^-1)^T, the matrix of f in camera space for p_camera = p_object M.
+Matrix4d camera_matrix(const Matrix &inverse, const Matrix4d &q)
+{
+    Matrix4d left{}, result{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                left[i][j] += double(inverse[i][k]) * q[k][j];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                result[i][j] += left[i][k] * double(inverse[j][k]);
+    return result;
+}
+
+QuadricCoefficients coefficients_of(const Matrix4d &q)
 {
     QuadricCoefficients c{q[0][0], q[0][1], q[0][2], q[0][3], q[1][1], q[1][2], q[1][3], q[2][2], q[2][3], q[3][3],
                           2 * q[0][1], 2 * q[0][2], 2 * q[0][3], 2 * q[1][2], 2 * q[1][3], 2 * q[2][3]};
-    const float all[] = {c.q00, c.q01, c.q02, c.q03, c.q11, c.q12, c.q13, c.q22, c.q23, c.q33};
+    const double all[] = {c.q00, c.q01, c.q02, c.q03, c.q11, c.q12, c.q13, c.q22, c.q23, c.q33};
     // A zero radius gives infinite terms: such a quadric is left empty and no ray hits it.
-    if (!std::all_of(std::begin(all), std::end(all), [](float x) { return std::isfinite(x); }))
+    if (!std::all_of(std::begin(all), std::end(all), [](double x) { return std::isfinite(x); }))
         return {};
     return c;
 }
@@ -148,10 +166,7 @@ void quadric_create(void *instance, ParamList &params, Kind kind)
     Matrix inverse;
     if (!matrix_invert(m, inverse))
         return; // reported; the primitive is discarded
-    Matrix camera;
-    matrix_multiply(inverse, object_matrix(shape, p), camera);
-    matrix_multiply_transposed(camera, inverse, camera);
-    quadric.q = coefficients_of(camera);
+    quadric.q = coefficients_of(camera_matrix(inverse, object_matrix(shape, p)));
     quadric.box = ellipsoid_box(p, frame.radii, m);
 }
 
@@ -170,9 +185,9 @@ struct Chord {
 Chord chord_from_eye(const QuadricCoefficients &q)
 {
     const point &d = shading::I;
-    const double a = q.q00 * d.x * d.x + q.q11 * d.y * d.y + q.q22 * d.z * d.z + double(q.q01_2) * d.x * d.y +
-                     double(q.q02_2) * d.x * d.z + double(q.q12_2) * d.y * d.z;
-    const double b = double(q.q03) * d.x + double(q.q13) * d.y + double(q.q23) * d.z;
+    const double a = q.q00 * d.x * d.x + q.q11 * d.y * d.y + q.q22 * d.z * d.z + q.q01_2 * d.x * d.y +
+                     q.q02_2 * d.x * d.z + q.q12_2 * d.y * d.z;
+    const double b = q.q03 * d.x + q.q13 * d.y + q.q23 * d.z;
     return {a, b, q.q33};
 }
 
@@ -180,12 +195,12 @@ Chord chord_from(const QuadricCoefficients &q, const point &o)
 {
     const point &d = shading::I;
     Chord chord = chord_from_eye(q);
-    chord.b += o.x * (double(q.q00) * d.x + double(q.q01) * d.y + double(q.q02) * d.z) +
-               o.y * (double(q.q01) * d.x + double(q.q11) * d.y + double(q.q12) * d.z) +
-               o.z * (double(q.q02) * d.x + double(q.q12) * d.y + double(q.q22) * d.z);
-    chord.c += q.q00 * o.x * o.x + q.q11 * o.y * o.y + q.q22 * o.z * o.z + double(q.q01_2) * o.x * o.y +
-               double(q.q02_2) * o.x * o.z + double(q.q12_2) * o.y * o.z + double(q.q03_2) * o.x +
-               double(q.q13_2) * o.y + double(q.q23_2) * o.z;
+    chord.b += o.x * (q.q00 * d.x + q.q01 * d.y + q.q02 * d.z) +
+               o.y * (q.q01 * d.x + q.q11 * d.y + q.q12 * d.z) +
+               o.z * (q.q02 * d.x + q.q12 * d.y + q.q22 * d.z);
+    chord.c += q.q00 * o.x * o.x + q.q11 * o.y * o.y + q.q22 * o.z * o.z + q.q01_2 * o.x * o.y +
+               q.q02_2 * o.x * o.z + q.q12_2 * o.y * o.z + q.q03_2 * o.x +
+               q.q13_2 * o.y + q.q23_2 * o.z;
     return chord;
 }
 
@@ -231,9 +246,9 @@ void quadric_normal(const void *instance)
 {
     const QuadricCoefficients &q = coefficients(instance);
     const point &p = shading::P;
-    shading::N = normalize({float(double(q.q00) * p.x + double(q.q01) * p.y + double(q.q02) * p.z + q.q03),
-                            float(double(q.q01) * p.x + double(q.q11) * p.y + double(q.q12) * p.z + q.q13),
-                            float(double(q.q02) * p.x + double(q.q12) * p.y + double(q.q22) * p.z + q.q23)});
+    shading::N = normalize({float(q.q00 * p.x + q.q01 * p.y + q.q02 * p.z + q.q03),
+                            float(q.q01 * p.x + q.q11 * p.y + q.q12 * p.z + q.q13),
+                            float(q.q02 * p.x + q.q12 * p.y + q.q22 * p.z + q.q23)});
 }
 
 // The tangent of the circle of longitude u, as on the sphere, scaled by the extents.

@@ -12,10 +12,12 @@
 namespace fotrel {
 
 /// f(X) = q00 x^2 + q11 y^2 + q22 z^2 + 2 q01 xy + 2 q02 xz + 2 q12 yz + 2 q03 x + 2 q13 y
-///        + 2 q23 z + q33, camera space; the solid is f < 0.
+///        + 2 q23 z + q33, camera space; the solid is f < 0. Held in double precision: a
+/// quadric far from the camera has a constant term of the order of its squared distance, and in
+/// single precision that term would lose the extents of the surface itself.
 struct QuadricCoefficients {
-    float q00, q01, q02, q03, q11, q12, q13, q22, q23, q33;
-    float q01_2, q02_2, q03_2, q12_2, q13_2, q23_2; // the doubled off-diagonal terms
+    double q00, q01, q02, q03, q11, q12, q13, q22, q23, q33;
+    double q01_2, q02_2, q03_2, q12_2, q13_2, q23_2; // the doubled off-diagonal terms
 };
 
 struct QuadricInstance {

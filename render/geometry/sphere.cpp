@@ -44,33 +44,42 @@ void sphere_create(void *instance, ParamList &params)
     sphere.equator = normalize(eyerotate(equator, m));
 }
 
-// The ray from the origin along I against the sphere centred at `centre`.
-short intersect_from_origin(const SphereInstance &sphere, const point &centre)
+// The ray E + t I against the sphere whose centre lies at c relative to the ray's origin. The
+// discriminant r^2 - e + b^2 is formed from the ray's closest approach to the centre,
+// |c x I|^2 / |I|^2, rather than from e - b^2: for an origin far away that difference cancels
+// every digit of r^2, and rays would get intervals of spheres they pass at a distance, or lose
+// the one they start on. Products of floats are exact in double precision, so the cross product
+// keeps its digits whatever the distance.
+short intersect_relative(const SphereInstance &sphere, double cx, double cy, double cz)
 {
-    const double e = dot(centre, centre);
-    const double b = dot(centre, shading::I);
+    const double ix = shading::I.x, iy = shading::I.y, iz = shading::I.z;
+    const double e = cx * cx + cy * cy + cz * cz;
+    const double b = cx * ix + cy * iy + cz * iz;
     const double r2 = sphere.radius2;
     if (e - r2 > 0 && b < SurfaceEpsilon)
         return 0; // outside, and the centre is not ahead
-    const double disc = r2 - e + b * b;
+    const double wx = cy * iz - cz * iy, wy = cz * ix - cx * iz, wz = cx * iy - cy * ix;
+    const double a = ix * ix + iy * iy + iz * iz; // 1 up to the rounding of I
+    const double disc = r2 - (wx * wx + wy * wy + wz * wz) / a;
     if (disc < SurfaceEpsilon)
         return 0; // grazing rays count as misses
-    const double s = std::sqrt(disc);
-    shading::HitEntry = static_cast<float>(b - s);
-    shading::HitExit = static_cast<float>(b + s);
+    const double middle = b / a, half = std::sqrt(disc / a);
+    shading::HitEntry = static_cast<float>(middle - half);
+    shading::HitExit = static_cast<float>(middle + half);
     return 2;
 }
 
 short sphere_intersect_eye(const void *instance)
 {
     const auto &sphere = *static_cast<const SphereInstance *>(instance);
-    return intersect_from_origin(sphere, sphere.centre);
+    return intersect_relative(sphere, sphere.centre.x, sphere.centre.y, sphere.centre.z);
 }
 
 short sphere_intersect(const void *instance)
 {
     const auto &sphere = *static_cast<const SphereInstance *>(instance);
-    return intersect_from_origin(sphere, sphere.centre - shading::E);
+    const point &c = sphere.centre, &e = shading::E;
+    return intersect_relative(sphere, double(c.x) - e.x, double(c.y) - e.y, double(c.z) - e.z);
 }
 
 void sphere_normal(const void *instance)

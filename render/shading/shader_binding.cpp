@@ -224,6 +224,10 @@ FOTREL_DEFINE_BINDING(RiBackGround, Background)
 
 void RiTextureV(const char *name, const RiParam *params)
 {
+    if (!name) { // the array form of RiTexture()
+        RiTexture();
+        return;
+    }
     fotrel::bind_shader(fotrel::ShaderKind::Texture, name, params);
 }
 

@@ -48,6 +48,11 @@ short lamp_shade(void *)
 }
 const t_rayshadertbl lamp{sizeof(Lamp), lamp_setparam, lamp_shade, lamp_vector};
 
+// The same lamp with a light-vector function that sets L alone and leaves Cl black: the header
+// says such a light is passed over.
+void bare_vector(void *block, const point &) { illuminate(static_cast<Lamp *>(block)->from); }
+const t_rayshadertbl bare_lamp{sizeof(Lamp), lamp_setparam, lamp_shade, bare_vector};
+
 struct Image {
     std::vector<unsigned char> rgb;
     int r(int x, int y) const { return rgb[(y * Width + x) * 3]; }
@@ -68,6 +73,7 @@ struct Image {
 struct Options {
     RtShadingFunction shading = nullptr;
     bool plastic = false, shadow_caster = false, mirror = false, glass = false, fog = false, hsv = false;
+    bool bare_lamp = false;
 };
 
 // A sphere at (0, 0, 6) above a floor, lit from the upper left; a second, red sphere at
@@ -89,7 +95,7 @@ Image render(const Options &o)
         RiAtmosphere("fog", "distance", &distance, RI_NULL);
     }
     const point from{-3, 4, 0};
-    t_raylight *light = RiLightSource(&lamp, "from", &from, RI_NULL);
+    t_raylight *light = RiLightSource(o.bare_lamp ? &bare_lamp : &lamp, "from", &from, RI_NULL);
 
     RiAttributeBegin();
     if (o.shading)
@@ -154,6 +160,13 @@ int main()
     const Image plain = render({});
     // Diffuse shading: the upper left of the ball faces the light, the lower right does not.
     check(plain.sum(37, 27) > plain.sum(43, 33) + 30, "diffuse shading falls off away from the light");
+
+    // What a light-vector function leaves in Cl decides whether the light is gathered at all.
+    Options bare;
+    bare.bare_lamp = true;
+    const Image unlit = render(bare);
+    check(plain.sum(37, 27) > 100, "the lamp lights the ball");
+    check(unlit.sum(37, 27) < plain.sum(37, 27) / 2, "a light that leaves Cl black in its light vector is passed over");
 
     // A highlight from each shading function: brighter than the diffuse surface anywhere.
     const struct {

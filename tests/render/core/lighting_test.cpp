@@ -1,6 +1,7 @@
 // The lighting iterator on small scenes: direct light, shadows, reflections, sampling.
 #include "fotrel/lighting.h"
 #include "fotrel/shaders.h"
+#include "platform/abort_point.h"
 #include "render/core/render_context.h"
 #include "render/core/trace_context.h"
 #include "render/core/vector_math.h"
@@ -241,6 +242,147 @@ TEST_F(LitScene, AtTheDepthLimitARefractionCompositesWhatTheRayFoundItself)
     // The reflection brings red; the glass's far side (white, half opaque) and the blue ball
     // behind it are composited.
     expect_near(point{arrived_mirror.r, arrived_mirror.g, arrived_mirror.b}, point{1, 0, 0} + point{0.5f, 0.5f, 1});
+}
+
+// What the shading of a hit reads besides the per-ray block: texture coordinates and blend
+// weights, the hit's records, and what ambient(), depth() and calculatenormal() give.
+struct HitSnapshot {
+    float u, v, s, t, s_raw, t_raw, blend, meta_weight, isotropic;
+    GraphicsState *attributes;
+    SceneNode *solid;
+    RtShadingFunction shading_function;
+    short depth_level;
+    color ambient;
+    float depth;
+    point normal;
+
+    static HitSnapshot take()
+    {
+        namespace sh = shading;
+        return {sh::u, sh::v, sh::s, sh::t, sh::s_raw, sh::t_raw, sh::TextureBlend[0], sh::MetaWeight,
+                sh::IsotropicPair[0], sh::CurrentAttributes, sh::CurrentSolid, sh::CurrentShadingFunction,
+                sh::RayDepth, ::ambient(), ::depth(sh::P), calculatenormal(sh::P + sh::N)};
+    }
+};
+
+HitSnapshot before_loop, after_loop;
+
+// At the primary hit: coordinates of its own, then the whole lighting loop. At every other hit:
+// different values everywhere, as another object's mapping and shading would leave them.
+short snapshot_shade(void *)
+{
+    using namespace shading;
+    Oi = Os;
+    Ci = Cs;
+    if (RayDepth > 0) {
+        u = v = s = t = s_raw = t_raw = 0.9f;
+        TextureBlend[0] = MetaWeight = IsotropicPair[0] = 0.9f;
+        (void)::ambient();
+        return 0;
+    }
+    u = 0.1f, v = 0.2f, s = 0.3f, t = 0.4f, s_raw = 1.3f, t_raw = 1.4f;
+    TextureBlend[0] = 0.5f, MetaWeight = 0.6f, IsotropicPair[0] = 0.7f;
+    before_loop = HitSnapshot::take();
+    const point p = P;
+    while (_illuminance(p))
+        ++contributions;
+    after_loop = HitSnapshot::take();
+    return 0;
+}
+constexpr t_rayshadertbl Snapshot{0, nullptr, snapshot_shade, nullptr};
+
+TEST_F(LightingTest, SecondaryRaysLeaveTheShadingOfTheirCallerAsTheyFoundIt)
+{
+    // A ball lit by an ambient light and by a lamp above it, whose group holds one shadow
+    // caster, beside the light's path (the shadow ray misses) or on it; the ball reflects a
+    // ball behind the camera. Every surface runs the snapshot shader.
+    const struct {
+        const char *name;
+        point caster;
+    } cases[] = {{"shadow ray misses", {5, 0, 5}}, {"shadow ray hits", {0, 4, 5}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RiBegin(nullptr);
+        RiRayNest(2);
+        RiLightSource("ambientlight", RI_NULL);
+        RiSurface(&Snapshot, RI_NULL);
+        RiReduceShadow(&PassOn, RI_NULL);
+        const point above{0, 10, 5};
+        t_raylight *lamp = RiLightSource(&Lamp, "from", &above, RI_NULL);
+        SceneNode *target = ball({0, 0, 5});
+        SceneNode *caster = ball(c.caster, 0.5f);
+        SceneNode *behind_camera = ball({0, 0, -5}, 3);
+        RiPrimitiveBegin(target);
+        RiLightBegin(lamp);
+        RiSolidInstance(caster);
+        RiLightEnd();
+        RiReflectBegin(target);
+        RiSolidInstance(behind_camera);
+        RiReflectEnd();
+        RiPrimitiveEnd();
+        reset_sums();
+        ASSERT_EQ(shoot({0, 0, 0}, {0, 0.15f, 1}), 1);
+        EXPECT_EQ(contributions, 2); // the reflection and the lamp
+        EXPECT_GT(before_loop.ambient.r, 0);
+        EXPECT_EQ(after_loop.ambient, before_loop.ambient);
+        EXPECT_EQ(after_loop.u, before_loop.u);
+        EXPECT_EQ(after_loop.v, before_loop.v);
+        EXPECT_EQ(after_loop.s, before_loop.s);
+        EXPECT_EQ(after_loop.t, before_loop.t);
+        EXPECT_EQ(after_loop.s_raw, before_loop.s_raw);
+        EXPECT_EQ(after_loop.t_raw, before_loop.t_raw);
+        EXPECT_EQ(after_loop.blend, before_loop.blend);
+        EXPECT_EQ(after_loop.meta_weight, before_loop.meta_weight);
+        EXPECT_EQ(after_loop.isotropic, before_loop.isotropic);
+        EXPECT_EQ(after_loop.attributes, before_loop.attributes);
+        EXPECT_EQ(after_loop.solid, before_loop.solid);
+        EXPECT_EQ(after_loop.shading_function, before_loop.shading_function);
+        EXPECT_EQ(after_loop.depth_level, 0);
+        EXPECT_EQ(after_loop.depth, before_loop.depth);
+        expect_near(after_loop.normal, before_loop.normal, 0);
+    }
+}
+
+// A surface that fails, through the abort handler, when a secondary ray reaches it.
+short failing_shade(void *)
+{
+    shading::Oi = shading::Os;
+    if (shading::RayDepth > 0)
+        RiErrorAbort(0, 0, "failing shader");
+    const point p = shading::P;
+    while (_illuminance(p))
+        ++contributions;
+    return 0;
+}
+constexpr t_rayshadertbl Failing{0, nullptr, failing_shade, nullptr};
+
+TEST_F(LightingTest, AShaderThatAbortsInASecondaryRayLeavesTheTraceContextAsItWas)
+{
+    RiRayNest(2);
+    RiSurface(&Failing, RI_NULL);
+    SceneNode *target = ball({0, 0, 5});
+    SceneNode *behind_camera = ball({0, 0, -5}, 3);
+    RiPrimitiveBegin(target);
+    RiReflectBegin(target);
+    RiSolidInstance(behind_camera);
+    RiReflectEnd();
+    RiPrimitiveEnd();
+    fotrel::TraceContext &context = fotrel::trace_context();
+    SceneGroup *group_before = context.current_group;
+    bool aborted = false;
+    try {
+        platform::AbortPoint armed;
+        shoot({0, 0, 0}, {0, 0, 1});
+    } catch (const platform::RenderStepAbort &) {
+        aborted = true;
+    }
+    ASSERT_TRUE(aborted);
+    EXPECT_EQ(shading::RayDepth, 0);
+    EXPECT_EQ(shading::shading_stack().level, 0);
+    EXPECT_EQ(shading::ior_stack().count, 0);
+    EXPECT_EQ(context.current_group, group_before);
+    EXPECT_EQ(context.group_attributes, nullptr);
+    EXPECT_EQ(recorder.texts().size(), 1u);
 }
 
 TEST(Illuminate, ConesAndAxes)

@@ -158,6 +158,39 @@ TEST_F(PrimitiveTest, SphereIntervals)
     }
 }
 
+// Rays that start far from a closed surface, as reflections of a distant floor and their
+// shadow rays do: one through the middle gets the interval, one that passes two radii away
+// gets none, whatever the distance of its origin. Many directions, because the rounding of a
+// unit vector differs from one direction to the next.
+TEST_F(PrimitiveTest, RaysFromFarAwayMeetOnlyWhatTheyPassThrough)
+{
+    const point centre{3, -2, 7};
+    const float radius = 0.5f;
+    const point radii{radius, radius, radius};
+    for (const char *kind : {"sphere", "ellipsoid"}) {
+        RiBegin(nullptr);
+        SceneNode *node = std::strcmp(kind, "sphere") == 0
+                              ? RiPrimitive(kind, "Sc", &centre, "Sr", &radius, RI_NULL)
+                              : RiPrimitive(kind, "Sc", &centre, "Ss", &radii, RI_NULL);
+        ASSERT_NE(node, nullptr);
+        for (float distance : {1e2f, 1e3f, 1e4f}) {
+            for (int k = 0; k < 200; ++k) {
+                const double a = 0.37 * k, b = 0.11 * k;
+                const point d = fotrel::normalize(
+                    {float(std::cos(a) * std::sin(b + 0.3)), float(std::sin(a) * std::sin(b + 0.3)), float(std::cos(b + 0.3))});
+                const point side = fotrel::normalize(fotrel::cross(d, {0.3f, 0.5f, 0.8f}));
+                SCOPED_TRACE(testing::Message() << kind << " from " << distance << ", direction " << k);
+                aim(centre - distance * d, d);
+                ASSERT_EQ(intersect(node), 2);
+                EXPECT_NEAR(shading::HitEntry, distance - radius, 2e-3f * distance / 1e3f + 1e-4f);
+                EXPECT_NEAR(shading::HitExit, distance + radius, 2e-3f * distance / 1e3f + 1e-4f);
+                aim(centre - distance * d + 2 * radius * side, d);
+                EXPECT_EQ(intersect(node), 0);
+            }
+        }
+    }
+}
+
 TEST_F(PrimitiveTest, SphereNormalMappingAndDerivatives)
 {
     RiTranslate(0, 0, 5);
