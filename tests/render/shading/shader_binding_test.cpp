@@ -188,6 +188,13 @@ TEST_F(ShaderTest, TexturesListMostRecentFirstAndEmpty)
     EXPECT_EQ(listed, (std::vector<float>{3, 2, 1}));
     RiTexture();
     EXPECT_EQ(attributes().textures, nullptr);
+    // The array form without a name, as a script's `Texture` alone calls it, empties it too.
+    fotrel::bind(fotrel::ShaderKind::Texture, &TestShader, nullptr);
+    ASSERT_NE(attributes().textures, nullptr);
+    const RiParam none[] = {{nullptr, nullptr}};
+    RiTextureV(static_cast<const char *>(nullptr), none);
+    EXPECT_EQ(attributes().textures, nullptr);
+    EXPECT_EQ(recorder.texts().size(), 0u);
 }
 
 TEST_F(ShaderTest, DeformationRunsOnceAtBinding)
