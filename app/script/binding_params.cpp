@@ -63,7 +63,8 @@ bool param_pairs(BuiltinCall &call, ParamPairs &out)
             call.parameter_error();
             return false;
         }
-        out.pairs[out.count++] = RiParam{name, value.value_pointer()};
+        const RiValueKind kind = value.kind == ArgKind::String ? RiValueKind::Text : RiValueKind::Numbers;
+        out.pairs[out.count++] = RiParam{name, value.value_pointer(), kind};
     }
     out.pairs[out.count] = RiParam{nullptr, nullptr};
     return true;

@@ -9,11 +9,17 @@
 #include <cstddef>
 #include <vector>
 
+/// What a value is, when the caller can say: a script's binding knows whether it passes numbers
+/// or a text, a variadic call does not. A parameter that reads a text refuses numbers, and one
+/// that reads numbers refuses a text, with the kind's parameter message.
+enum class RiValueKind : unsigned char { Unknown, Numbers, Text };
+
 /// One (name, value pointer) pair. A float value points at one float, a point or colour at
 /// three, a string at the string pointer.
 struct RiParam {
     const char *name;
     const void *value;
+    RiValueKind kind = RiValueKind::Unknown;
 };
 
 /// Ends a variadic parameter list: `RiSurface("plastic", "Ks", &ks, RI_NULL)`.
@@ -25,14 +31,22 @@ public:
     /// `pairs` ends with a pair whose name is null; a null `pairs` is an empty list.
     explicit ParamList(const RiParam *pairs) : next_(pairs) {}
 
+    /// The next pair; null at the end of the list.
+    const RiParam *next()
+    {
+        if (!next_ || !next_->name)
+            return nullptr;
+        return next_++;
+    }
+
     /// Reads the next pair; false at the end of the list.
     bool next(const char *&name, const void *&value)
     {
-        if (!next_ || !next_->name)
+        const RiParam *pair = next();
+        if (!pair)
             return false;
-        name = next_->name;
-        value = next_->value;
-        ++next_;
+        name = pair->name;
+        value = pair->value;
         return true;
     }
 

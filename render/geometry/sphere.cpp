@@ -6,7 +6,7 @@
 #include "render/core/matrix.h"
 #include "render/core/transform.h"
 #include "render/core/vector_math.h"
-#include "render/geometry/param_reader.h"
+#include "render/params/param_table.h"
 #include "render/geometry/primitive_kinds.h"
 
 #include <algorithm>
@@ -18,30 +18,32 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
+struct SphereSettings {
+    point centre;
+    float radius;
+    point pole, equator;
+};
+
+constexpr ParamRow<SphereSettings> SphereRows[] = {
+    param<&SphereSettings::centre>("Sc", {0, 0, 0}),
+    param<&SphereSettings::radius>("Sr", 1),
+    param<&SphereSettings::pole>("Sp", {0, 0, 1}),
+    param<&SphereSettings::equator>("Se", {1, 0, 0}),
+};
+
 void sphere_create(void *instance, ParamList &params)
 {
     auto &sphere = *static_cast<SphereInstance *>(instance);
-    point pole{0, 0, 1}, equator{1, 0, 0}, centre{0, 0, 0};
-    float radius = 1;
-    const bool complete = read_params(params, "球のパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "Sc"))
-            centre = read_point(value);
-        else if (param_is(name, "Sr"))
-            radius = read_float(value);
-        else if (param_is(name, "Sp"))
-            pole = read_point(value);
-        else if (param_is(name, "Se"))
-            equator = read_point(value);
-    });
-    if (!complete)
+    SphereSettings p;
+    if (!read_settings(params, "球のパラメータに誤りがある", SphereRows, p))
         return;
     // Positions and axes go to camera space; the radius is not scaled.
     const Matrix &m = current_transform();
-    sphere.centre = eyetransform(centre, m);
-    sphere.radii[0] = sphere.radii[1] = sphere.radii[2] = radius;
-    sphere.radius2 = radius * radius;
-    sphere.pole = normalize(eyerotate(pole, m));
-    sphere.equator = normalize(eyerotate(equator, m));
+    sphere.centre = eyetransform(p.centre, m);
+    sphere.radii[0] = sphere.radii[1] = sphere.radii[2] = p.radius;
+    sphere.radius2 = p.radius * p.radius;
+    sphere.pole = normalize(eyerotate(p.pole, m));
+    sphere.equator = normalize(eyerotate(p.equator, m));
 }
 
 // The ray E + t I against the sphere whose centre lies at c relative to the ray's origin. The

@@ -2,7 +2,7 @@
 #include "fotrel/reflectance.h"
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
-#include "render/geometry/param_reader.h"
+#include "render/params/param_table.h"
 #include "render/shading/surface/surface_shaders.h"
 
 #include <new>
@@ -11,19 +11,17 @@ namespace fotrel {
 namespace {
 
 struct MatteParams {
-    float Ka = 1;
-    float Kd = 1;
+    float Ka, Kd;
+};
+
+constexpr ParamRow<MatteParams> MatteRows[] = {
+    param<&MatteParams::Ka>("Ka", 1),
+    param<&MatteParams::Kd>("Kd", 1),
 };
 
 void matte_setparam(void *block, ParamList &params)
 {
-    auto &p = *new (block) MatteParams;
-    read_params(params, "matteのパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "Ka"))
-            p.Ka = read_float(value);
-        else if (param_is(name, "Kd"))
-            p.Kd = read_float(value);
-    });
+    read_settings(params, "matteのパラメータに誤りがある", MatteRows, *new (block) MatteParams{});
 }
 
 short matte_shade(void *block)

@@ -1,0 +1,219 @@
+// One way to read a parameter list. Each primitive kind, shader and display keeps its
+// parameters in one constexpr table: a row per parameter with its name, the field of the kind's
+// settings it fills (the type of the field says how the value is read) and its default.
+//
+//     constexpr ParamRow<SphereSettings> SphereParams[] = {
+//         param<&SphereSettings::centre>("Sc", {0, 0, 0}),
+//         param<&SphereSettings::radius>("Sr", 1),
+//     };
+//     SphereSettings s;
+//     if (!read_settings(params, "球のパラメータに誤りがある", SphereParams, s))
+//         return;
+//
+// The protocol is the same for every kind: pairs are read until a null name; names the table
+// does not know are skipped; a pair with a null value, or with a value of the other sort than
+// its row reads (a number for a text, a text for a number, as far as the caller said which it
+// passed), reports the kind's message and ends the reading, leaving the values read so far and
+// the defaults of the rest.
+#pragma once
+
+#include "fotrel/frame.h"
+#include "fotrel/params.h"
+#include "fotrel/types.h"
+
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+namespace fotrel {
+
+// value readers: a parameter value points at its floats, its 16-bit integer, or the text pointer
+
+inline float read_float(const void *value)
+{
+    float f;
+    std::memcpy(&f, value, sizeof f);
+    return f;
+}
+
+inline point read_point(const void *value)
+{
+    float xyz[3];
+    std::memcpy(xyz, value, sizeof xyz);
+    return {xyz[0], xyz[1], xyz[2]};
+}
+
+inline color read_color(const void *value)
+{
+    const point p = read_point(value);
+    return {p.x, p.y, p.z};
+}
+
+inline short read_short(const void *value)
+{
+    short s;
+    std::memcpy(&s, value, sizeof s);
+    return s;
+}
+
+inline const char *read_string(const void *value)
+{
+    const char *s;
+    std::memcpy(&s, value, sizeof s);
+    return s;
+}
+
+/// What a row reads.
+enum class ParamType : unsigned char { Float, Triple, Short, Text };
+
+/// A row's default, stored the way a value of its type is passed.
+struct ParamDefault {
+    float floats[3] = {0, 0, 0};
+    short integer = 0;
+    const char *text = nullptr;
+};
+
+/// One parameter of a kind whose settings are `Settings`.
+template <class Settings>
+struct ParamRow {
+    const char *name;
+    ParamType type;
+    void (*store)(Settings &settings, const void *value); ///< reads a value into its field
+    ParamDefault fallback;
+};
+
+namespace params_detail {
+
+template <class Member>
+struct MemberOf;
+template <class Owner, class Field>
+struct MemberOf<Field Owner::*> {
+    using owner = Owner;
+    using field = Field;
+};
+
+template <auto Member>
+using Owner = typename MemberOf<decltype(Member)>::owner;
+template <auto Member>
+using Field = typename MemberOf<decltype(Member)>::field;
+
+template <class T>
+constexpr ParamType type_of()
+{
+    if constexpr (std::is_same_v<T, float>)
+        return ParamType::Float;
+    else if constexpr (std::is_same_v<T, point> || std::is_same_v<T, color>)
+        return ParamType::Triple;
+    else if constexpr (std::is_same_v<T, short>)
+        return ParamType::Short;
+    else {
+        static_assert(std::is_same_v<T, const char *>, "a parameter is a float, a point, a colour, a short or a text");
+        return ParamType::Text;
+    }
+}
+
+template <class T>
+T read_as(const void *value)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return read_float(value);
+    else if constexpr (std::is_same_v<T, point>)
+        return read_point(value);
+    else if constexpr (std::is_same_v<T, color>)
+        return read_color(value);
+    else if constexpr (std::is_same_v<T, short>)
+        return read_short(value);
+    else
+        return read_string(value);
+}
+
+template <class T>
+constexpr ParamDefault default_of(const T &value)
+{
+    ParamDefault d;
+    if constexpr (std::is_same_v<T, float>)
+        d.floats[0] = value;
+    else if constexpr (std::is_same_v<T, point>)
+        d.floats[0] = value.x, d.floats[1] = value.y, d.floats[2] = value.z;
+    else if constexpr (std::is_same_v<T, color>)
+        d.floats[0] = value.r, d.floats[1] = value.g, d.floats[2] = value.b;
+    else if constexpr (std::is_same_v<T, short>)
+        d.integer = value;
+    else
+        d.text = value;
+    return d;
+}
+
+/// The value pointer of a default, as a caller would pass it.
+inline const void *default_value(ParamType type, const ParamDefault &d)
+{
+    switch (type) {
+    case ParamType::Short:
+        return &d.integer;
+    case ParamType::Text:
+        return &d.text;
+    default:
+        return d.floats;
+    }
+}
+
+/// Whether a value of the sort the caller declared can be read as `type`.
+inline bool sort_fits(ParamType type, RiValueKind kind)
+{
+    if (kind == RiValueKind::Unknown)
+        return true;
+    return (type == ParamType::Text) == (kind == RiValueKind::Text);
+}
+
+} // namespace params_detail
+
+/// The row of a parameter named `name` that fills `Member` and defaults to `fallback`.
+template <auto Member>
+constexpr ParamRow<params_detail::Owner<Member>> param(const char *name, params_detail::Field<Member> fallback)
+{
+    using Settings = params_detail::Owner<Member>;
+    using T = params_detail::Field<Member>;
+    return {name, params_detail::type_of<T>(),
+            [](Settings &settings, const void *value) { settings.*Member = params_detail::read_as<T>(value); },
+            params_detail::default_of<T>(fallback)};
+}
+
+/// Gives every field that has a row its default.
+template <class Settings, std::size_t N>
+void set_defaults(const ParamRow<Settings> (&rows)[N], Settings &settings)
+{
+    for (const ParamRow<Settings> &row : rows)
+        row.store(settings, params_detail::default_value(row.type, row.fallback));
+}
+
+/// Reads the list into `settings` by the rows, without setting defaults first. False, after
+/// reporting `message`, when a null value or a value of the wrong sort ended the reading.
+template <class Settings, std::size_t N>
+bool read_params(ParamList &params, const char *message, const ParamRow<Settings> (&rows)[N], Settings &settings)
+{
+    while (const RiParam *pair = params.next()) {
+        const ParamRow<Settings> *row = nullptr;
+        for (const ParamRow<Settings> &candidate : rows)
+            if (std::strcmp(candidate.name, pair->name) == 0) {
+                row = &candidate;
+                break;
+            }
+        if (!pair->value || (row && !params_detail::sort_fits(row->type, pair->kind))) {
+            RiErrorPrint(0, 0, message);
+            return false;
+        }
+        if (row)
+            row->store(settings, pair->value);
+    }
+    return true;
+}
+
+/// The defaults, then the list: what a kind's create or a shader's parameter parser does.
+template <class Settings, std::size_t N>
+bool read_settings(ParamList &params, const char *message, const ParamRow<Settings> (&rows)[N], Settings &settings)
+{
+    set_defaults(rows, settings);
+    return read_params(params, message, rows, settings);
+}
+
+} // namespace fotrel
