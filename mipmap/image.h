@@ -29,14 +29,6 @@ inline constexpr std::int64_t max_map_texels = std::int64_t{1} << 27;
 /// Checks a size read from a header against the limits; on failure writes the reason.
 bool check_map_size(std::int64_t width, std::int64_t height, std::string &reason);
 
-/// Little-endian reads at an offset the caller has checked against the file's size.
-inline std::uint32_t read_u16(Bytes b, std::size_t at) {
-    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8;
-}
-inline std::uint32_t read_u32(Bytes b, std::size_t at) {
-    return read_u16(b, at) | read_u16(b, at + 2) << 16;
-}
-
 // One reader per file format. Each takes the whole file, never reads outside it, and either
 // fills image and returns true or leaves a short reason (no file name) and returns false.
 bool read_png(Bytes file, Image &image, std::string &reason);

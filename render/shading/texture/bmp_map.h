@@ -1,12 +1,12 @@
 // Windows bitmap files, uncompressed, at 1, 4 or 8 bits per pixel through a colour table or
-// at 24 bits (blue, green, red). The colour table follows the information header and the
-// pixels follow the table; rows are padded to four bytes.
+// at 24 bits (blue, green, red); the headers are decoded by mipmap/map_header.h. The pixels are
+// taken to follow the colour table, and every stored row must be whole, padding included.
 #pragma once
 
 #include "render/shading/texture/map_file.h"
 #include "render/shading/texture/raw_map.h"
 
-#include <cstdint>
+#include "mipmap/map_header.h"
 
 namespace fotrel {
 
@@ -31,13 +31,8 @@ public:
 
 private:
     MapFile file_;
+    mipmap::BmpHeader header_;
     int width_ = 0, height_ = 0;
-    int bit_count_ = 0;
-    bool bottom_up_ = true;
-    std::uint64_t table_ = 0;   // offset of the colour table
-    std::uint32_t entries_ = 0; // entries in the colour table
-    std::uint64_t pixels_ = 0;  // offset of the first stored row
-    std::uint64_t stride_ = 0;  // bytes per stored row
     MapStatus status_ = MapStatus::missing;
 };
 

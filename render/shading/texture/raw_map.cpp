@@ -1,30 +1,26 @@
 #include "render/shading/texture/raw_map.h"
 
+#include "mipmap/map_header.h"
+
 #include <cstdint>
 
 namespace fotrel {
-
-namespace {
-constexpr std::uint64_t RawHeaderSize = 4;
-}
 
 RawMap::RawMap(const char *name, int pixel_bytes) : file_(name), pixel_bytes_(pixel_bytes)
 {
     if (!file_.is_open())
         return;
     status_ = MapStatus::malformed;
-    unsigned char header[RawHeaderSize];
-    if (!file_.read(0, header, sizeof header))
+    unsigned char bytes[mipmap::raw_header_size];
+    mipmap::RawHeader header;
+    if (!file_.read(0, bytes, sizeof bytes) || mipmap::decode_raw_header(bytes, header) != mipmap::RawFault::none)
         return;
-    const int width = static_cast<std::int16_t>(le16(header));
-    const int height = static_cast<std::int16_t>(le16(header + 2));
-    if (width <= 0 || height <= 0)
+    // The file must hold every pixel; bytes after them are ignored.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
+    if (file_.size() - mipmap::raw_header_size < pixels * static_cast<std::uint64_t>(pixel_bytes))
         return;
-    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    if (file_.size() - RawHeaderSize < pixels * static_cast<std::uint64_t>(pixel_bytes))
-        return;
-    width_ = width;
-    height_ = height;
+    width_ = header.width;
+    height_ = header.height;
     status_ = MapStatus::ok;
 }
 
@@ -33,7 +29,7 @@ bool RawMap::pixel(int x, int y, unsigned char *bytes) const
     if (status_ != MapStatus::ok || x < 0 || x >= width_ || y < 0 || y >= height_)
         return false;
     const std::uint64_t index = static_cast<std::uint64_t>(width_) * static_cast<std::uint64_t>(y) + static_cast<std::uint64_t>(x);
-    return file_.read(RawHeaderSize + index * static_cast<std::uint64_t>(pixel_bytes_), bytes,
+    return file_.read(mipmap::raw_header_size + index * static_cast<std::uint64_t>(pixel_bytes_), bytes,
                       static_cast<std::size_t>(pixel_bytes_));
 }
 

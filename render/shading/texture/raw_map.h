@@ -1,6 +1,6 @@
-// The raw map file: 16-bit little-endian width and height, then the pixels row by row from
-// row 0, each row from column 0; 3 bytes (red, green, blue) per pixel in a colour map, 1 byte
-// in a height map.
+// The raw map file: 16-bit little-endian width and height (decoded by mipmap/map_header.h),
+// then the pixels row by row from row 0, each row from column 0; 3 bytes (red, green, blue)
+// per pixel in a colour map, 1 byte in a height map.
 #pragma once
 
 #include "render/shading/texture/map_file.h"
