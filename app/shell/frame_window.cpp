@@ -60,17 +60,8 @@ RayMDIFileWindow::RayMDIFileWindow(QWidget *parent) : QMainWindow(parent), promp
             stopRendering();
     });
     connect(client_, &QMdiArea::subWindowActivated, this, [this] { updateStatus(); });
-    // Between renders, a right click on the image offers its zoom and saving.
     client_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(client_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        if (runState() != 0 || busy_)
-            return;
-        QMenu menu(this);
-        menu.addActions({zoomFitAction_, zoomActualAction_, zoomInAction_, zoomOutAction_});
-        menu.addSeparator();
-        menu.addAction(saveImageAction_);
-        menu.exec(client_->mapToGlobal(at));
-    });
+    connect(client_, &QWidget::customContextMenuRequested, this, &RayMDIFileWindow::showImageMenu);
 
     control_ = std::make_unique<script::RunControl>(script_, runEvents());
     script_.keep_running = [this] { return keepScriptRunning(); };
@@ -119,149 +110,191 @@ void RayMDIFileWindow::initImage()
     scroller_ = std::make_unique<RayScroller>(*client_, *horizontal_, *vertical_);
 }
 
-QAction *RayMDIFileWindow::addCommand(QMenu *menu, int id, const QString &caption, const QList<QKeySequence> &keys,
-                                      void (RayMDIFileWindow::*handler)())
+// A command's action: caption, id, keys and handler. It is placed by createMenus() (or on the
+// frame itself when it has no menu item).
+QAction *RayMDIFileWindow::createCommand(int id, const QString &caption, const QList<QKeySequence> &keys,
+                                         void (RayMDIFileWindow::*handler)())
 {
     auto *action = new QAction(caption, this);
     action->setData(id);
     action->setShortcuts(keys);
     if (handler)
         connect(action, &QAction::triggered, this, handler);
-    if (menu)
-        menu->addAction(action);
-    else
-        addAction(action); // an accelerator without a menu item
     actions_.insert(id, action);
     return action;
 }
 
 void RayMDIFileWindow::createActions()
 {
-    // Commands with an accelerator but no menu item.
-    addCommand(nullptr, CM_ERRORNEXT, QStringLiteral("次のエラー"), {QKeySequence(Qt::ALT | Qt::Key_F8)},
-               &RayMDIFileWindow::WMErrorNext);
-    addCommand(nullptr, CM_ERRORPREV, QStringLiteral("前のエラー"), {QKeySequence(Qt::ALT | Qt::Key_F7)},
-               &RayMDIFileWindow::WMErrorPrev);
-    addCommand(nullptr, CM_TOPIC, QStringLiteral("キーワードヘルプ"),
-               {QKeySequence(Qt::CTRL | Qt::Key_F1), QKeySequence(Qt::Key_F1)}, &RayMDIFileWindow::CMTopic);
+    using K = QKeySequence;
+    // Commands with an accelerator but no menu item: the frame itself holds them.
+    addAction(createCommand(CM_ERRORNEXT, QStringLiteral("次のエラー"), {K(Qt::ALT | Qt::Key_F8)},
+                            &RayMDIFileWindow::WMErrorNext));
+    addAction(createCommand(CM_ERRORPREV, QStringLiteral("前のエラー"), {K(Qt::ALT | Qt::Key_F7)},
+                            &RayMDIFileWindow::WMErrorPrev));
+    addAction(createCommand(CM_TOPIC, QStringLiteral("キーワードヘルプ"), {K(Qt::CTRL | Qt::Key_F1), K(Qt::Key_F1)},
+                            &RayMDIFileWindow::CMTopic));
 
     stopAction_ = new QAction(QStringLiteral("レンダリング中止"), this);
-    stopAction_->setShortcut(QKeySequence(Qt::Key_Escape));
+    stopAction_->setShortcut(K(Qt::Key_Escape));
     stopAction_->setEnabled(false);
     connect(stopAction_, &QAction::triggered, this, &RayMDIFileWindow::stopRendering);
     addAction(stopAction_);
 
     zoomFitAction_ = new QAction(QStringLiteral("全体表示"), this);
-    zoomFitAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    zoomFitAction_->setShortcut(K(Qt::CTRL | Qt::Key_0));
     connect(zoomFitAction_, &QAction::triggered, client_, &RayMDIClient::zoomToFit);
     zoomActualAction_ = new QAction(QStringLiteral("等倍"), this);
-    zoomActualAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    zoomActualAction_->setShortcut(K(Qt::CTRL | Qt::Key_1));
     connect(zoomActualAction_, &QAction::triggered, client_, &RayMDIClient::zoomActualSize);
     zoomInAction_ = new QAction(QStringLiteral("拡大"), this);
-    zoomInAction_->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    zoomInAction_->setShortcuts({K::ZoomIn, K(Qt::CTRL | Qt::Key_Equal)});
     connect(zoomInAction_, &QAction::triggered, client_, &RayMDIClient::zoomIn);
     zoomOutAction_ = new QAction(QStringLiteral("縮小"), this);
-    zoomOutAction_->setShortcut(QKeySequence::ZoomOut);
+    zoomOutAction_->setShortcut(K::ZoomOut);
     connect(zoomOutAction_, &QAction::triggered, client_, &RayMDIClient::zoomOut);
     saveImageAction_ = new QAction(QStringLiteral("画像を保存..."), this);
-    saveImageAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    saveImageAction_->setShortcut(K(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     connect(saveImageAction_, &QAction::triggered, this, &RayMDIFileWindow::saveImage);
     for (QAction *action : {zoomFitAction_, zoomActualAction_, zoomInAction_, zoomOutAction_, saveImageAction_})
         addAction(action);
     connect(client_, &RayMDIClient::geometryOfImageChanged, this, [this] { updateStatus(); });
+
+    // file
+    createCommand(CM_FILENEW, QStringLiteral("新規(&N)"), {K::New}, &RayMDIFileWindow::NewFile);
+    createCommand(CM_FILEOPEN, QStringLiteral("ｵｰﾌﾟﾝ(&O)..."), {K::Open}, &RayMDIFileWindow::OpenFile);
+    createCommand(CM_FILESAVE, QStringLiteral("保存(&S)"), {K::Save}, &RayMDIFileWindow::fileSave);
+    createCommand(CM_FILESAVEAS, QStringLiteral("名前を変え保存(&A)..."), {K(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+                  &RayMDIFileWindow::fileSaveAs);
+    connect(createCommand(CM_EXIT, QStringLiteral("終了(&x)"), {K(Qt::CTRL | Qt::Key_Q)}, nullptr), &QAction::triggered,
+            this, &QWidget::close);
+
+    // edit: the historic accelerators stand in the captions; the desktop's usual keys work too.
+    createCommand(CM_EDITUNDO, QStringLiteral("取消(&U)\tGRPH+BS"), {K(Qt::ALT | Qt::Key_Backspace), K::Undo},
+                  &RayMDIFileWindow::editUndo);
+    createCommand(CM_EDITCUT, QStringLiteral("ｶｯﾄ(&C)\tSHIFT+DEL"), {K(Qt::SHIFT | Qt::Key_Delete), K(Qt::CTRL | Qt::Key_X)},
+                  &RayMDIFileWindow::editCut);
+    createCommand(CM_EDITCOPY, QStringLiteral("ｺﾋﾟｰ(&o)\tCTRL+INS"), {K(Qt::CTRL | Qt::Key_Insert), K(Qt::CTRL | Qt::Key_C)},
+                  &RayMDIFileWindow::editCopy);
+    createCommand(CM_EDITPASTE, QStringLiteral("ﾍﾟｰｽﾄ(&P)\tSHIFT+INS"), {K(Qt::SHIFT | Qt::Key_Insert), K(Qt::CTRL | Qt::Key_V)},
+                  &RayMDIFileWindow::editPaste);
+    createCommand(CM_EDITDELETE, QStringLiteral("削除(&D)\tDEL"), {}, &RayMDIFileWindow::editDelete);
+    createCommand(CM_EDITCLEAR, QStringLiteral("全部削除(&l)\tCTRL+DEL"), {K(Qt::CTRL | Qt::Key_Delete)},
+                  &RayMDIFileWindow::editClearAll);
+
+    // search
+    createCommand(CM_EDITFIND, QStringLiteral("検索(&F)..."), {K::Find}, &RayMDIFileWindow::editFind);
+    createCommand(CM_EDITREPLACE, QStringLiteral("置換(&R)..."), {K(Qt::CTRL | Qt::Key_H)}, &RayMDIFileWindow::editReplace);
+    createCommand(CM_EDITFINDNEXT, QStringLiteral("次候補(&N)\tF･3"), {K(Qt::Key_F3)}, &RayMDIFileWindow::editFindNext);
+
+    // run: resuming is grayed until a render or clear has run.
+    createCommand(CM_RAYEXEC, QStringLiteral("ﾚﾝﾀﾞﾘﾝｸﾞ(&R)"), {K(Qt::CTRL | Qt::Key_R)}, &RayMDIFileWindow::CMRayExec);
+    createCommand(CM_WIREEXEC, QStringLiteral("ﾜｲﾔｰ表示(&W)"), {K(Qt::CTRL | Qt::SHIFT | Qt::Key_W)},
+                  &RayMDIFileWindow::CMWireExec);
+    createCommand(CM_CLEAREXEC, QStringLiteral("背景ｸﾘｱ(&C)"), {}, &RayMDIFileWindow::CMClearExec);
+    createCommand(CM_RESTART, QStringLiteral("ﾚﾝﾀﾞﾘﾝｸﾞ再開"), {}, &RayMDIFileWindow::CMRestart)->setEnabled(false);
+
+    // window
+    connect(createCommand(CM_TILECHILDREN, QStringLiteral("ﾀｲﾙ(&T)"), {}, nullptr), &QAction::triggered, client_,
+            &QMdiArea::tileSubWindows);
+    connect(createCommand(CM_CASCADECHILDREN, QStringLiteral("ｶｽｹｰﾄﾞ(&C)"), {}, nullptr), &QAction::triggered, client_,
+            &QMdiArea::cascadeSubWindows);
+    createCommand(CM_ARRANGEICONS, QStringLiteral("ｱｲｺﾝ再配置(&I)"), {}, &RayMDIFileWindow::arrangeIcons);
+    createCommand(CM_WINDOWHIDE, QStringLiteral("表示/非表示(&V)"), {}, &RayMDIFileWindow::WindowHide)->setCheckable(true);
+    createCommand(CM_CLOSECHILDREN, QStringLiteral("終了(&l)"), {}, &RayMDIFileWindow::closeChildren);
+    createCommand(CM_SAVESTATE, QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟ保存(&S)"), {}, &RayMDIFileWindow::SaveState);
+    createCommand(CM_RESTORESTATE, QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟ復元(&R)"), {}, &RayMDIFileWindow::RestoreState);
+
+    // help
+    createCommand(CM_HELPINDEX, QStringLiteral("索引(&I)"), {}, &RayMDIFileWindow::HelpIndex);
+    createCommand(CM_HELPHELP, QStringLiteral("ヘルプの使い方(&U)"), {}, &RayMDIFileWindow::HelpHelp);
+    createCommand(CM_HELPABOUT, QStringLiteral("Vanteloについて(&A)..."), {}, &RayMDIFileWindow::HelpAbout);
+    createCommand(CM_SHAREHELP, QStringLiteral("ｼｪｱｳｪｱについて(&S)..."), {}, &RayMDIFileWindow::ShareHelp);
 }
 
+// The menu bar: each popup places the commands createActions() built, in menu order.
 void RayMDIFileWindow::createMenus()
 {
-    using K = QKeySequence;
     QMenu *file = menuBar()->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    addCommand(file, CM_FILENEW, QStringLiteral("新規(&N)"), {K::New}, &RayMDIFileWindow::NewFile);
-    addCommand(file, CM_FILEOPEN, QStringLiteral("ｵｰﾌﾟﾝ(&O)..."), {K::Open}, &RayMDIFileWindow::OpenFile);
-    addCommand(file, CM_FILESAVE, QStringLiteral("保存(&S)"), {K::Save}, &RayMDIFileWindow::fileSave);
-    addCommand(file, CM_FILESAVEAS, QStringLiteral("名前を変え保存(&A)..."), {K(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-               &RayMDIFileWindow::fileSaveAs);
+    file->addActions({action(CM_FILENEW), action(CM_FILEOPEN), action(CM_FILESAVE), action(CM_FILESAVEAS)});
     file->addSeparator();
-    addCommand(file, CM_EXIT, QStringLiteral("終了(&x)"), {K(Qt::CTRL | Qt::Key_Q)}, nullptr);
-    connect(action(CM_EXIT), &QAction::triggered, this, &QWidget::close);
+    file->addAction(action(CM_EXIT));
 
-    // The historic accelerators stand in the captions; the desktop's usual keys work too.
     QMenu *edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
-    addCommand(edit, CM_EDITUNDO, QStringLiteral("取消(&U)\tGRPH+BS"), {K(Qt::ALT | Qt::Key_Backspace), K::Undo},
-               &RayMDIFileWindow::editUndo);
+    edit->addAction(action(CM_EDITUNDO));
     edit->addSeparator();
-    addCommand(edit, CM_EDITCUT, QStringLiteral("ｶｯﾄ(&C)\tSHIFT+DEL"), {K(Qt::SHIFT | Qt::Key_Delete), K(Qt::CTRL | Qt::Key_X)},
-               &RayMDIFileWindow::editCut);
-    addCommand(edit, CM_EDITCOPY, QStringLiteral("ｺﾋﾟｰ(&o)\tCTRL+INS"), {K(Qt::CTRL | Qt::Key_Insert), K(Qt::CTRL | Qt::Key_C)},
-               &RayMDIFileWindow::editCopy);
-    addCommand(edit, CM_EDITPASTE, QStringLiteral("ﾍﾟｰｽﾄ(&P)\tSHIFT+INS"),
-               {K(Qt::SHIFT | Qt::Key_Insert), K(Qt::CTRL | Qt::Key_V)}, &RayMDIFileWindow::editPaste);
-    addCommand(edit, CM_EDITDELETE, QStringLiteral("削除(&D)\tDEL"), {}, &RayMDIFileWindow::editDelete);
-    addCommand(edit, CM_EDITCLEAR, QStringLiteral("全部削除(&l)\tCTRL+DEL"), {K(Qt::CTRL | Qt::Key_Delete)},
-               &RayMDIFileWindow::editClearAll);
+    edit->addActions({action(CM_EDITCUT), action(CM_EDITCOPY), action(CM_EDITPASTE), action(CM_EDITDELETE),
+                      action(CM_EDITCLEAR)});
     connect(edit, &QMenu::aboutToShow, this, &RayMDIFileWindow::updateEditMenu);
-    // Closed, the items work again as accelerators; each command checks what it can do.
-    connect(edit, &QMenu::aboutToHide, this, [this] {
-        if (runState() == 0)
-            for (int id : {CM_EDITUNDO, CM_EDITCUT, CM_EDITCOPY, CM_EDITPASTE, CM_EDITDELETE, CM_EDITCLEAR})
-                action(id)->setEnabled(true);
-    });
+    connect(edit, &QMenu::aboutToHide, this, &RayMDIFileWindow::enableEditCommands);
 
     QMenu *search = menuBar()->addMenu(QStringLiteral("検索(&S)"));
-    addCommand(search, CM_EDITFIND, QStringLiteral("検索(&F)..."), {K::Find}, &RayMDIFileWindow::editFind);
-    addCommand(search, CM_EDITREPLACE, QStringLiteral("置換(&R)..."), {K(Qt::CTRL | Qt::Key_H)}, &RayMDIFileWindow::editReplace);
-    addCommand(search, CM_EDITFINDNEXT, QStringLiteral("次候補(&N)\tF･3"), {K(Qt::Key_F3)}, &RayMDIFileWindow::editFindNext);
+    search->addActions({action(CM_EDITFIND), action(CM_EDITREPLACE), action(CM_EDITFINDNEXT)});
 
     QMenu *run = menuBar()->addMenu(QStringLiteral("実行(&R)"));
-    addCommand(run, CM_RAYEXEC, QStringLiteral("ﾚﾝﾀﾞﾘﾝｸﾞ(&R)"), {K(Qt::CTRL | Qt::Key_R)}, &RayMDIFileWindow::CMRayExec);
-    addCommand(run, CM_WIREEXEC, QStringLiteral("ﾜｲﾔｰ表示(&W)"), {K(Qt::CTRL | Qt::SHIFT | Qt::Key_W)}, &RayMDIFileWindow::CMWireExec);
-    addCommand(run, CM_CLEAREXEC, QStringLiteral("背景ｸﾘｱ(&C)"), {}, &RayMDIFileWindow::CMClearExec);
-    addCommand(run, CM_RESTART, QStringLiteral("ﾚﾝﾀﾞﾘﾝｸﾞ再開"), {}, &RayMDIFileWindow::CMRestart);
-    action(CM_RESTART)->setEnabled(false);
+    run->addActions({action(CM_RAYEXEC), action(CM_WIREEXEC), action(CM_CLEAREXEC), action(CM_RESTART)});
 
     QMenu *window = menuBar()->addMenu(QStringLiteral("ｳｲﾝﾄﾞｳ(&W)"));
-    addCommand(window, CM_TILECHILDREN, QStringLiteral("ﾀｲﾙ(&T)"), {}, nullptr);
-    connect(action(CM_TILECHILDREN), &QAction::triggered, client_, &QMdiArea::tileSubWindows);
-    addCommand(window, CM_CASCADECHILDREN, QStringLiteral("ｶｽｹｰﾄﾞ(&C)"), {}, nullptr);
-    connect(action(CM_CASCADECHILDREN), &QAction::triggered, client_, &QMdiArea::cascadeSubWindows);
-    addCommand(window, CM_ARRANGEICONS, QStringLiteral("ｱｲｺﾝ再配置(&I)"), {}, &RayMDIFileWindow::arrangeIcons);
-    addCommand(window, CM_WINDOWHIDE, QStringLiteral("表示/非表示(&V)"), {}, &RayMDIFileWindow::WindowHide);
-    action(CM_WINDOWHIDE)->setCheckable(true);
-    addCommand(window, CM_CLOSECHILDREN, QStringLiteral("終了(&l)"), {}, &RayMDIFileWindow::closeChildren);
+    window->addActions({action(CM_TILECHILDREN), action(CM_CASCADECHILDREN), action(CM_ARRANGEICONS),
+                        action(CM_WINDOWHIDE), action(CM_CLOSECHILDREN)});
     window->addSeparator();
-    addCommand(window, CM_SAVESTATE, QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟ保存(&S)"), {}, &RayMDIFileWindow::SaveState);
-    addCommand(window, CM_RESTORESTATE, QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟ復元(&R)"), {}, &RayMDIFileWindow::RestoreState);
-    // The list of MDI children follows, rebuilt each time the popup opens.
-    connect(window, &QMenu::aboutToShow, this, [this, window] {
-        const QList<QAction *> items = window->actions();
-        const int fixed = static_cast<int>(items.indexOf(action(CM_RESTORESTATE))) + 1;
-        for (qsizetype i = items.size() - 1; i >= fixed; --i) {
-            window->removeAction(items[i]);
-            items[i]->deleteLater();
-        }
-        const QList<QMdiSubWindow *> children = client_->subWindowList();
-        if (!children.isEmpty())
-            window->addSeparator();
-        int number = 1;
-        for (QMdiSubWindow *child : children) {
-            QString title = child->windowTitle().replace(QStringLiteral("[*]"), child->isWindowModified() ? "*" : "");
-            QAction *item = window->addAction(QStringLiteral("&%1 %2").arg(number++).arg(title));
-            item->setCheckable(true);
-            item->setChecked(child == client_->activeSubWindow());
-            connect(item, &QAction::triggered, this, [this, child] {
-                child->show();
-                client_->setActiveSubWindow(child);
-            });
-        }
-    });
+    window->addActions({action(CM_SAVESTATE), action(CM_RESTORESTATE)});
+    connect(window, &QMenu::aboutToShow, this, &RayMDIFileWindow::updateWindowMenu);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-    addCommand(help, CM_HELPINDEX, QStringLiteral("索引(&I)"), {}, &RayMDIFileWindow::HelpIndex);
-    addCommand(help, CM_HELPHELP, QStringLiteral("ヘルプの使い方(&U)"), {}, &RayMDIFileWindow::HelpHelp);
+    help->addActions({action(CM_HELPINDEX), action(CM_HELPHELP)});
     help->addSeparator();
-    addCommand(help, CM_HELPABOUT, QStringLiteral("Vanteloについて(&A)..."), {}, &RayMDIFileWindow::HelpAbout);
-    addCommand(help, CM_SHAREHELP, QStringLiteral("ｼｪｱｳｪｱについて(&S)..."), {}, &RayMDIFileWindow::ShareHelp);
+    help->addActions({action(CM_HELPABOUT), action(CM_SHAREHELP)});
 
     popups_ = {file, edit, search, run, window, help};
+}
+
+// Closed, the edit popup's items work again as accelerators; each command checks what it can do.
+void RayMDIFileWindow::enableEditCommands()
+{
+    if (runState() != 0)
+        return;
+    for (int id : {CM_EDITUNDO, CM_EDITCUT, CM_EDITCOPY, CM_EDITPASTE, CM_EDITDELETE, CM_EDITCLEAR})
+        action(id)->setEnabled(true);
+}
+
+// The window popup's changing part, rebuilt each time it opens: after its fixed commands, one
+// numbered item per MDI child, the active child checked.
+void RayMDIFileWindow::updateWindowMenu()
+{
+    QMenu *window = popup(WINDOW_POPUP);
+    const QList<QAction *> items = window->actions();
+    const int fixed = static_cast<int>(items.indexOf(action(CM_RESTORESTATE))) + 1;
+    for (qsizetype i = items.size() - 1; i >= fixed; --i) {
+        window->removeAction(items[i]);
+        items[i]->deleteLater();
+    }
+    const QList<QMdiSubWindow *> children = client_->subWindowList();
+    if (!children.isEmpty())
+        window->addSeparator();
+    int number = 1;
+    for (QMdiSubWindow *child : children) {
+        QString title = child->windowTitle().replace(QStringLiteral("[*]"), child->isWindowModified() ? "*" : "");
+        QAction *item = window->addAction(QStringLiteral("&%1 %2").arg(number++).arg(title));
+        item->setCheckable(true);
+        item->setChecked(child == client_->activeSubWindow());
+        connect(item, &QAction::triggered, this, [this, child] {
+            child->show();
+            client_->setActiveSubWindow(child);
+        });
+    }
+}
+
+// Between renders, a right click on the image offers its zoom and saving.
+void RayMDIFileWindow::showImageMenu(const QPoint &at)
+{
+    if (runState() != 0 || busy_)
+        return;
+    QMenu menu(this);
+    menu.addActions({zoomFitAction_, zoomActualAction_, zoomInAction_, zoomOutAction_});
+    menu.addSeparator();
+    menu.addAction(saveImageAction_);
+    menu.exec(client_->mapToGlobal(at));
 }
 
 void RayMDIFileWindow::createToolBar()

@@ -109,8 +109,11 @@ private:
     void createActions();
     void createMenus();
     void createToolBar();
-    QAction *addCommand(QMenu *menu, int id, const QString &caption, const QList<QKeySequence> &keys,
-                        void (RayMDIFileWindow::*handler)());
+    QAction *createCommand(int id, const QString &caption, const QList<QKeySequence> &keys,
+                           void (RayMDIFileWindow::*handler)());
+    void enableEditCommands();
+    void updateWindowMenu();
+    void showImageMenu(const QPoint &at);
     void addWindow(RayFileWindow *window);
     void initImage();
     void updateStatus();
