@@ -74,32 +74,38 @@ bool RunControl::TmpWrite(const TextSource &text, std::string &name)
         ShowMessageBox(APP_NAME, "名前を作成できません", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    std::FILE *fp = fdopen(fd, "wb");
-    if (!fp) {
-        ::close(fd);
+    const auto write_failed = [&path] {
         std::remove(path.c_str());
         const std::string message = "\"" + path + "\"ファイルの書込みに失敗した";
         ShowMessageBox(APP_NAME, message.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;
+    };
+    std::FILE *fp = fdopen(fd, "wb");
+    if (!fp) {
+        ::close(fd);
+        return write_failed();
     }
     char piece[TMP_PIECE];
-    bool ok = true;
+    bool read = true, written = true;
     for (;;) {
         const long n = text ? text(piece, sizeof piece) : 0;
         if (n < 0 || n > static_cast<long>(sizeof piece)) {
-            ok = false;
+            read = false; // the source reported its own failure
             break;
         }
         if (n == 0)
             break;
         if (std::fwrite(piece, 1, static_cast<std::size_t>(n), fp) != static_cast<std::size_t>(n)) {
-            ok = false;
+            written = false;
             break;
         }
     }
+    // A full disk may show only when the last piece is flushed.
     if (std::fclose(fp) != 0)
-        ok = false;
-    if (!ok) {
+        written = false;
+    if (!written)
+        return write_failed();
+    if (!read) {
         std::remove(path.c_str());
         return false;
     }

@@ -26,18 +26,27 @@ int quantize_depth(const QuantizeRecord &record, float distance, const Options &
     return z >= SurfaceEpsilon ? quantize(record, z) : 0;
 }
 
+// x truncated toward zero and held in [lo, hi]. A channel that is not a number (0/0 in a
+// colour, an exposure of infinity) counts as 0: black, where it cannot be shown as anything.
+double truncated_into(double x, double lo, double hi)
+{
+    if (std::isnan(x))
+        return std::clamp(0.0, lo, hi);
+    return std::trunc(std::clamp(x, lo, hi));
+}
+
 } // namespace
 
 int quantize(const QuantizeRecord &record, float v)
 {
-    long value;
+    double value;
     if (record.dither != 0) {
         const int k = static_cast<int>(3 * ::noise(record.dither)) % 2;
-        value = static_cast<long>(static_cast<double>(static_cast<long>(k + v * record.scale)) * record.dither);
+        value = truncated_into(k + v * record.scale, -1e15, 1e15) * record.dither;
     } else {
-        value = static_cast<long>(v * record.scale);
+        value = v * record.scale;
     }
-    return static_cast<int>(std::clamp<long>(value, record.min, record.max));
+    return static_cast<int>(truncated_into(value, record.min, record.max));
 }
 
 void apply_exposure()

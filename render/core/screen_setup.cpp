@@ -8,6 +8,22 @@
 #include <numbers>
 
 namespace fotrel {
+namespace {
+
+// A pixel step as a whole number of pixels: truncated, at least 1, at most what a display's
+// 16-bit step can hold (a step beyond the image traces its first pixel alone).
+int whole_step(float step)
+{
+    if (!(step >= 1))
+        return 1;
+    return step >= 32767 ? 32767 : static_cast<int>(step);
+}
+
+// The traced size is counted in int; anything beyond (an aspect ratio of 0/0 or 1e30) is not an
+// image.
+bool countable(float pixels) { return pixels >= 0 && pixels < 1e9f; }
+
+} // namespace
 
 bool setup_screen()
 {
@@ -74,15 +90,21 @@ bool setup_screen()
     // A preview traces a coarse grid.
     const bool preview = context.mode_name == "pri";
     const float traced_width = preview ? 32 : width, traced_height = preview ? 24 : height;
-    screen.step_x = std::max(1, static_cast<int>(o.pixel_step_x));
-    screen.step_y = std::max(1, static_cast<int>(o.pixel_step_y));
+    const float columns = traced_width * (o.crop_xmax - o.crop_xmin);
+    const float lines = traced_height * (o.crop_ymax - o.crop_ymin);
+    if (!countable(traced_width) || !countable(traced_height) || !countable(columns) || !countable(lines)) {
+        RiErrorPrint(0, 0, "画像の大きさに誤りがある");
+        return false;
+    }
+    screen.step_x = whole_step(o.pixel_step_x);
+    screen.step_y = whole_step(o.pixel_step_y);
     screen.dx = screen.step_x * sw / traced_width;
     screen.dy = screen.step_y * sh / traced_height;
     screen.left = left, screen.right = right, screen.top = top, screen.bottom = bottom;
     screen.width = static_cast<int>(traced_width);
     screen.height = static_cast<int>(traced_height);
-    screen.columns = static_cast<int>(std::lround(traced_width * (o.crop_xmax - o.crop_xmin)));
-    screen.lines = static_cast<int>(std::lround(traced_height * (o.crop_ymax - o.crop_ymin)));
+    screen.columns = static_cast<int>(std::lround(columns));
+    screen.lines = static_cast<int>(std::lround(lines));
     if (screen.columns <= 0 || screen.lines <= 0) {
         RiErrorPrint(0, 0, "画像の大きさに誤りがある");
         return false;

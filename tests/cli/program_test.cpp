@@ -220,6 +220,16 @@ TEST(Program, BadInputNeverCrashes)
         {"hugeformat.ray", "Format 32767 32767 1\nDisplay \"w\" \"window\" \"rgb\"\nPixelStep 64 64\nWorldBegin\nWorldEnd\n"},
         {"badformat.ray", "Format -5 0 -1\nWorldBegin\nWorldEnd\n"},
         {"binary-names.rat", "<< \xff\xfe\x01\n"},
+        // Numbers that are not numbers, or too large for a pixel: NaN and infinite colours reach
+        // the output, a pixel step and an aspect ratio that no image size can hold.
+        {"nancolour.ray", "Format 16 12 1\nPixelStep 1 1\nDisplay \"w\" \"window\" \"rgb\"\nBackColor 0/0\n"
+                          "a = 1e999999\nWorldBegin\nColor [a - a, a, -a]\nTranslate 0 0 5\n"
+                          "s = Primitive \"sphere\"\nSolidInstance s\nWorldEnd\n"},
+        {"nanexposure.ray", "Format 16 12 1\nPixelStep 1 1\nExposure 0/0 0/0\nDisplay \"w\" \"window\" \"rgb\"\n"
+                            "WorldBegin\nWorldEnd\n"},
+        {"hugestep.ray", "Format 16 12 1\nPixelStep 1e30 1\nDisplay \"w\" \"window\" \"rgb\"\nWorldBegin\nWorldEnd\n"},
+        {"nanaspect.ray", "Format 16 12 1\nFrameAspectRatio 0/0\nDisplay \"w\" \"window\" \"rgb\"\nWorldBegin\nWorldEnd\n"},
+        {"hugeaspect.ray", "Format 16 12 1\nFrameAspectRatio 1e30\nDisplay \"w\" \"window\" \"rgb\"\nWorldBegin\nWorldEnd\n"},
     };
     for (const auto &c : cases) {
         Workspace w;

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
+
+#include <sys/resource.h>
 
 namespace script_testing {
 namespace {
@@ -243,6 +246,34 @@ TEST_F(RunControlTest, StoppingShowsTheInterruptedMessageAndResumeFinishes)
     // A finished render has nothing to resume: the command refuses instead of stepping forever.
     EXPECT_FALSE(control.restart());
     EXPECT_EQ(control.run_state(), 0);
+}
+
+TEST_F(RunControlTest, AScriptCopyThatCannotBeWrittenIsReported)
+{
+    // The temporary directory takes 16 bytes and no more, as a full disk would.
+    const std::string text = scene("big") + std::string(4000, '#') + "\n";
+    const std::string path = dir_.write("big.ray", text);
+    std::size_t offset = 0;
+    auto source = [&text, &offset](char *buffer, std::size_t size) -> long {
+        const std::size_t n = std::min(size, text.size() - offset);
+        std::memcpy(buffer, text.data() + offset, n);
+        offset += n;
+        return static_cast<long>(n);
+    };
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool started = control.render(path, source);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, saved_handler);
+    EXPECT_FALSE(started);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("ファイルの書込みに失敗した"), std::string::npos) << boxes()[0];
+    EXPECT_EQ(control.tally().failed, 1);
+    EXPECT_EQ(dir_.files("Ray"), std::vector<std::string>{}); // nothing half-written is left
 }
 
 } // namespace
