@@ -3,25 +3,8 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 namespace script::binding {
-
-namespace {
-
-// Parameters the renderer reads as a text pointer. A number there would be read as an address,
-// so such a parameter must be given a text.
-constexpr const char *text_parameters[] = {"access"};
-
-bool is_text_parameter(const char *name)
-{
-    for (const char *text : text_parameters)
-        if (std::strcmp(name, text) == 0)
-            return true;
-    return false;
-}
-
-} // namespace
 
 const char *slot_text(const ArgSlot &slot) { return slot.kind == ArgKind::String ? slot.str.text : nullptr; }
 
@@ -59,7 +42,7 @@ bool param_pairs(BuiltinCall &call, ParamPairs &out)
     for (int i = 1; i + 1 < n; i += 2) {
         const char *name = slot_text(call.arg_slots[i]);
         const ArgSlot &value = call.arg_slots[i + 1];
-        if (!name || (is_text_parameter(name) && !slot_text(value))) {
+        if (!name) {
             call.parameter_error();
             return false;
         }

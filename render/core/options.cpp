@@ -4,7 +4,7 @@
 #include "fotrel/frame.h"
 #include "fotrel/options.h"
 #include "render/core/render_context.h"
-#include "render/geometry/param_reader.h"
+#include "render/params/param_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +16,11 @@ namespace {
 
 fotrel::Options &options() { return fotrel::render_context().options; }
 bool preview() { return fotrel::render_context().mode_name == "pri"; }
+
+// RiProjection knows one parameter and refuses every other name.
+constexpr fotrel::ParamRow<fotrel::Options> ProjectionRows[] = {
+    fotrel::param<&fotrel::Options::fov>("fov", 90),
+};
 
 } // namespace
 
@@ -71,16 +76,8 @@ void RiProjectionV(const char *name, const RiParam *params)
     fotrel::Options &o = options();
     o.projection = name ? name : "";
     ParamList list(params);
-    const char *key;
-    const void *value;
-    while (list.next(key, value)) {
-        if (std::strcmp(key, "fov") == 0 && value) {
-            o.fov = fotrel::read_float(value);
-        } else {
-            RiErrorPrint(0, 0, "RiProjectionのパラメータに誤りがある");
-            return;
-        }
-    }
+    fotrel::read_params(list, "RiProjectionのパラメータに誤りがある", ProjectionRows, o,
+                        {.unknown_refused = true});
 }
 
 void RiProjection(const char *name, ...)

@@ -63,9 +63,10 @@ struct RenderContext {
     std::unordered_map<const SceneInstance *, GroupAccel> accelerations;
     std::unordered_map<const SceneNode *, ChainAccel> chains; // long unions, by their solid
     std::vector<SceneGroup *> numbered_groups; // groups linked by the preparation, by cursor_index - 1
+    // Changes with every RiBegin and RiWorldEnd: per-thread tracing state of an older scene is
+    // dropped.
     unsigned generation = 0;
-    WorkerPool workers;               // the threads of batch rendering          // changes with every RiBegin and RiWorldEnd: per-thread
-                                      // tracing state of an older scene is dropped
+    WorkerPool workers; // the threads of batch rendering
 };
 
 /// The render context of the library. Inline: the tracer asks for it many times per ray.

@@ -4,7 +4,6 @@
 #include "fotrel/frame.h"
 #include "render/display/display_kinds.h"
 #include "render/display/progress_log.h"
-#include "render/geometry/param_reader.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -21,17 +20,19 @@ namespace {
 constexpr int ImageFileFlags = O_RDWR | O_CREAT | O_CLOEXEC;
 constexpr mode_t ImageFileMode = 0600;
 
+struct FileSettings {
+    const char *access; // a text starting with 'a' appends to the file
+};
+
+constexpr ParamRow<FileSettings> FileRows[] = {
+    param<&FileSettings::access>("access", nullptr),
+};
+
 bool append_access(ParamList params)
 {
-    bool append = false;
-    const char *name;
-    const void *value;
-    while (params.next(name, value))
-        if (value && param_is(name, "access")) {
-            const char *access = read_string(value);
-            append = access && access[0] == 'a';
-        }
-    return append;
+    FileSettings s;
+    read_settings(params, DisplayParamMessage, FileRows, s, SharedParamRules);
+    return s.access && s.access[0] == 'a';
 }
 
 } // namespace

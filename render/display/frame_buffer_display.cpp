@@ -4,7 +4,6 @@
 #include "platform/ports.h"
 #include "render/display/display_kinds.h"
 #include "render/display/line_raster.h"
-#include "render/geometry/param_reader.h"
 
 namespace fotrel {
 
@@ -16,6 +15,14 @@ constexpr unsigned DataPort = 0, ControlPort = 2, XPort = 4, YPort = 6, AuxPort0
                    AuxPort1 = 10;
 constexpr unsigned ControlOpen = 0xC4, ControlFinish = 4;
 constexpr long Width = 640;
+
+struct FrameBufferSettings {
+    short board; // "IO": the board number, which moves every port by BoardSpacing
+};
+
+constexpr ParamRow<FrameBufferSettings> FrameBufferRows[] = {
+    param<&FrameBufferSettings::board>("IO", 0),
+};
 
 class FrameBufferDisplay : public DisplayDriver {
 public:
@@ -73,11 +80,9 @@ std::unique_ptr<DisplayDriver> make_frame_buffer_display(DisplaySetup &setup, Pa
     setup.xres = 640;
     setup.yres = 480;
     setup.pixel_aspect = 1;
-    unsigned base = DefaultBase;
-    read_params(params, "フレームバッファ指定に誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "IO"))
-            base = (static_cast<unsigned>(read_short(value)) * BoardSpacing + DefaultBase) & 0xFFFF;
-    });
+    FrameBufferSettings s;
+    read_settings(params, "フレームバッファ指定に誤りがある", FrameBufferRows, s);
+    const unsigned base = (static_cast<unsigned>(s.board) * BoardSpacing + DefaultBase) & 0xFFFF;
     return std::make_unique<FrameBufferDisplay>(base);
 }
 

@@ -4,9 +4,20 @@
 #include "render/display/display_kinds.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace fotrel {
+
+namespace {
+
+struct MemSettings {
+    int size; // the buffer's capacity in bytes
+};
+
+constexpr ParamRow<MemSettings> MemRows[] = {
+    param<&MemSettings::size>("size", 3 * 640 * 480),
+};
+
+} // namespace
 
 MemDisplay::MemDisplay(std::string_view mode, long capacity)
     : words_per_pixel_(words_per_pixel(mode)), capacity_(std::max(capacity, 0L))
@@ -47,16 +58,11 @@ std::unique_ptr<DisplayDriver> make_mem_display(DisplaySetup &setup, ParamList &
     setup.xres = 640;
     setup.yres = 480;
     setup.pixel_aspect = 1;
-    long capacity = 3L * setup.xres * setup.yres;
-    const char *name;
-    const void *value;
-    while (params.next(name, value))
-        if (value && std::strcmp(name, "size") == 0) {
-            int size;
-            std::memcpy(&size, value, sizeof size);
-            capacity = size;
-        }
-    return std::make_unique<MemDisplay>(setup.mode, capacity);
+    // A pair without a value is passed over; "size" is the memory display's own, so it reports a
+    // value of the wrong sort itself.
+    MemSettings s;
+    read_settings(params, DisplayParamMessage, MemRows, s, {.null_passed_over = true});
+    return std::make_unique<MemDisplay>(setup.mode, s.size);
 }
 
 } // namespace fotrel

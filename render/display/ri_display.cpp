@@ -4,21 +4,40 @@
 #include "render/core/render_context.h"
 #include "render/display/display_kinds.h"
 #include "render/display/display_state.h"
-#include "render/geometry/param_reader.h"
 
-#include <cstring>
 #include <vector>
 
 namespace fotrel {
 
 namespace {
 
-void read_short_pair(const void *value, short &x, short &y)
+// The parameters every display shares, read after the driver has read its own.
+struct SharedDisplaySettings {
+    ShortPair origin, step;
+    const char *access; // a text starting with 'a' selects append access
+};
+
+constexpr ParamRow<SharedDisplaySettings> SharedDisplayRows[] = {
+    param<&SharedDisplaySettings::origin>("origin", {0, 0}),
+    param<&SharedDisplaySettings::step>("step", {1, 1}),
+    param<&SharedDisplaySettings::access>("access", nullptr),
+};
+
+// Reads the shared parameters into the display. Names the rows do not know belong to the
+// driver and a pair without a value is passed over; a value of the wrong sort is reported and
+// ends the reading. What is not given stays as it was.
+void read_shared_params(const RiParam *params, DisplayState &display)
 {
-    short pair[2];
-    std::memcpy(pair, value, sizeof pair);
-    x = pair[0];
-    y = pair[1];
+    SharedDisplaySettings s{{display.origin_x, display.origin_y},
+                            {display.step_x, display.step_y},
+                            display.setup.append ? "append" : nullptr}; // the flag as it stands
+    ParamList list(params);
+    read_params(list, DisplayParamMessage, SharedDisplayRows, s, {.null_passed_over = true});
+    display.origin_x = s.origin.x;
+    display.origin_y = s.origin.y;
+    display.step_x = s.step.x;
+    display.step_y = s.step.y;
+    display.setup.append = s.access && s.access[0] == 'a';
 }
 
 } // namespace
@@ -82,21 +101,7 @@ void RiDisplayV(const char *name, const char *type, const char *mode, const RiPa
         display.name_pointer = nullptr;
     }
 
-    ParamList list(params);
-    const char *pair_name;
-    const void *value;
-    while (list.next(pair_name, value)) {
-        if (!value)
-            continue;
-        if (fotrel::param_is(pair_name, "origin")) {
-            fotrel::read_short_pair(value, display.origin_x, display.origin_y);
-        } else if (fotrel::param_is(pair_name, "step")) {
-            fotrel::read_short_pair(value, display.step_x, display.step_y);
-        } else if (fotrel::param_is(pair_name, "access")) {
-            const char *access = fotrel::read_string(value);
-            display.setup.append = access && access[0] == 'a';
-        }
-    }
+    fotrel::read_shared_params(params, display);
 
     if (preview) {
         fotrel::Options &options = context.options;

@@ -4,10 +4,8 @@
 #include "render/display/display_kinds.h"
 #include "render/display/line_raster.h"
 #include "render/display/window_surface.h"
-#include "render/geometry/param_reader.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace fotrel {
 
@@ -25,6 +23,14 @@ unsigned channel_value(const std::uint16_t *pixel, int word)
     return word < 0 ? 0u : pixel[word] & 0xFFu;
 }
 
+struct WindowSettings {
+    ShortPair step; // show every step.x-th pixel of every step.y-th line
+};
+
+constexpr ParamRow<WindowSettings> WindowRows[] = {
+    param<&WindowSettings::step>("step", {1, 1}),
+};
+
 } // namespace
 
 WindowDisplay::WindowDisplay(DisplaySetup &setup, ParamList params)
@@ -38,15 +44,10 @@ WindowDisplay::WindowDisplay(DisplaySetup &setup, ParamList params)
     width_ = setup.xres;
     depth_ = surface.window ? surface.window->colour_depth() : 24;
 
-    const char *name;
-    const void *value;
-    while (params.next(name, value))
-        if (value && param_is(name, "step")) {
-            short step[2];
-            std::memcpy(step, value, sizeof step);
-            step_x_ = std::max<int>(step[0], 1);
-            step_y_ = std::max<int>(step[1], 1);
-        }
+    WindowSettings s;
+    read_settings(params, DisplayParamMessage, WindowRows, s, SharedParamRules);
+    step_x_ = std::max<int>(s.step.x, 1);
+    step_y_ = std::max<int>(s.step.y, 1);
 }
 
 void WindowDisplay::open(const DisplayOpenInfo &)

@@ -8,12 +8,11 @@
 #include "render/core/scene.h"
 #include "render/core/transform.h"
 #include "render/core/vector_math.h"
-#include "render/geometry/param_reader.h"
 #include "render/geometry/primitive_kinds.h"
+#include "render/params/param_table.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace fotrel {
 namespace {
@@ -22,14 +21,19 @@ struct BoxInstance {
     float min[3], max[3];
 };
 
+struct BoxSettings {
+    float bound[6]; // xmin, xmax, ymin, ymax, zmin, zmax
+};
+
+constexpr ParamRow<BoxSettings> BoxRows[] = {
+    param<&BoxSettings::bound>("bound", {-1, 1, -1, 1, -1, 1}),
+};
+
 void box_create(void *instance, ParamList &params)
 {
     auto &box = *static_cast<BoxInstance *>(instance);
-    float b[6] = {-1, 1, -1, 1, -1, 1}; // xmin, xmax, ymin, ymax, zmin, zmax
-    if (!read_params(params, "境界立方体の指定に誤りがある", [&](const char *name, const void *value) {
-            if (param_is(name, "bound"))
-                std::memcpy(b, value, sizeof b);
-        }))
+    BoxSettings p;
+    if (!read_settings(params, "境界立方体の指定に誤りがある", BoxRows, p))
         return;
     // Each object axis j adds its extent along every camera axis k.
     const Matrix &m = current_transform();
@@ -37,7 +41,7 @@ void box_create(void *instance, ParamList &params)
         box.min[k] = box.max[k] = m[3][k];
     for (int j = 0; j < 3; ++j)
         for (int k = 0; k < 3; ++k) {
-            const float a = m[j][k] * b[2 * j], c = m[j][k] * b[2 * j + 1];
+            const float a = m[j][k] * p.bound[2 * j], c = m[j][k] * p.bound[2 * j + 1];
             box.min[k] += std::min(a, c);
             box.max[k] += std::max(a, c);
         }

@@ -8,8 +8,8 @@
 #include "render/core/vector_math.h"
 #include "render/geometry/half_space.h"
 #include "render/geometry/longitude.h"
-#include "render/geometry/param_reader.h"
 #include "render/geometry/primitive_kinds.h"
+#include "render/params/param_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,31 +29,32 @@ struct DiskInstance {
     float constant;  // -(centre . normal)
 };
 
+// The parameters of the disk and the cutdisk, object space.
+struct DiskSettings {
+    point axis, reference, centre, normal;
+    float radius;
+};
+
+constexpr ParamRow<DiskSettings> DiskRows[] = {
+    param<&DiskSettings::axis>("Sp", {0, 0, 1}),
+    param<&DiskSettings::reference>("Se", {1, 0, 0}),
+    param<&DiskSettings::centre>("Sc", {0, 0, 0}),
+    param<&DiskSettings::normal>("Sn", {0, 0, -1}),
+    param<&DiskSettings::radius>("Sr", 1),
+};
+
 void disk_create(void *instance, ParamList &params)
 {
     auto &disk = *static_cast<DiskInstance *>(instance);
-    point axis{0, 0, 1}, reference{1, 0, 0}, centre{0, 0, 0}, normal{0, 0, -1};
-    float radius = 1;
-    const bool complete = read_params(params, "diskのパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "Sp"))
-            axis = read_point(value);
-        else if (param_is(name, "Se"))
-            reference = read_point(value);
-        else if (param_is(name, "Sc"))
-            centre = read_point(value);
-        else if (param_is(name, "Sn"))
-            normal = read_point(value);
-        else if (param_is(name, "Sr"))
-            radius = read_float(value);
-    });
-    if (!complete)
+    DiskSettings p;
+    if (!read_settings(params, "diskのパラメータに誤りがある", DiskRows, p))
         return;
     const Matrix &m = current_transform();
-    disk.axis = normalize(eyerotate(axis, m));
-    disk.reference = normalize(eyerotate(reference, m));
-    disk.centre = eyetransform(centre, m);
-    disk.normal = normalize(eyenormal(normal, m));
-    disk.radius2 = radius * radius;
+    disk.axis = normalize(eyerotate(p.axis, m));
+    disk.reference = normalize(eyerotate(p.reference, m));
+    disk.centre = eyetransform(p.centre, m);
+    disk.normal = normalize(eyenormal(p.normal, m));
+    disk.radius2 = p.radius * p.radius;
     disk.constant = static_cast<float>(-dot(disk.centre, disk.normal));
 }
 

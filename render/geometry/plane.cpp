@@ -7,8 +7,8 @@
 #include "render/core/transform.h"
 #include "render/core/vector_math.h"
 #include "render/geometry/half_space.h"
-#include "render/geometry/param_reader.h"
 #include "render/geometry/primitive_kinds.h"
+#include "render/params/param_table.h"
 
 namespace fotrel {
 namespace {
@@ -22,38 +22,45 @@ struct PlaneInstance {
     float du, dv;      // texture periods along the two axes
 };
 
+// The parameters of the plane and the cut, object space.
+struct PlaneSettings {
+    point normal, second_axis, first_axis, origin;
+    float du, dv;
+};
+
+// "frequency" sets both periods at once; a du or dv later in the list overrides its own.
+constexpr ParamRow<PlaneSettings> both_periods(const char *name, float fallback)
+{
+    ParamRow<PlaneSettings> row = param<&PlaneSettings::du>(name, fallback);
+    row.store = [](PlaneSettings &settings, const void *value) { settings.du = settings.dv = read_float(value); };
+    return row;
+}
+
+constexpr ParamRow<PlaneSettings> PlaneRows[] = {
+    param<&PlaneSettings::normal>("Pn", {0, 1, 0}),
+    param<&PlaneSettings::second_axis>("Pp", {0, 0, 1}),
+    param<&PlaneSettings::first_axis>("Pe", {-1, 0, 0}),
+    param<&PlaneSettings::origin>("Pd", {0, 0, 0}),
+    param<&PlaneSettings::du>("du", 1),
+    param<&PlaneSettings::dv>("dv", 1),
+    both_periods("frequency", 1),
+};
+
 void plane_create(void *instance, ParamList &params)
 {
     auto &plane = *static_cast<PlaneInstance *>(instance);
-    point normal{0, 1, 0}, second_axis{0, 0, 1}, first_axis{-1, 0, 0}, origin{0, 0, 0};
-    float du = 1, dv = 1;
-    const bool complete = read_params(params, "planeのパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "Pn"))
-            normal = read_point(value);
-        else if (param_is(name, "Pp"))
-            second_axis = read_point(value);
-        else if (param_is(name, "Pe"))
-            first_axis = read_point(value);
-        else if (param_is(name, "Pd"))
-            origin = read_point(value);
-        else if (param_is(name, "du"))
-            du = read_float(value);
-        else if (param_is(name, "dv"))
-            dv = read_float(value);
-        else if (param_is(name, "frequency"))
-            du = dv = read_float(value);
-    });
-    if (!complete)
+    PlaneSettings p;
+    if (!read_settings(params, "planeのパラメータに誤りがある", PlaneRows, p))
         return;
     const Matrix &m = current_transform();
-    plane.normal = normalize(eyenormal(normal, m));
-    plane.second_axis = normalize(eyerotate(second_axis, m));
-    plane.first_axis = normalize(eyerotate(first_axis, m));
-    plane.origin = eyetransform(origin, m);
+    plane.normal = normalize(eyenormal(p.normal, m));
+    plane.second_axis = normalize(eyerotate(p.second_axis, m));
+    plane.first_axis = normalize(eyerotate(p.first_axis, m));
+    plane.origin = eyetransform(p.origin, m);
     plane.constant = static_cast<float>(-dot(plane.origin, plane.normal));
     // A zero period would put the texture and the grid at infinity: it counts as one unit.
-    plane.du = du != 0 ? du : 1;
-    plane.dv = dv != 0 ? dv : 1;
+    plane.du = p.du != 0 ? p.du : 1;
+    plane.dv = p.dv != 0 ? p.dv : 1;
 }
 
 // The distance along I from `origin_side` (n . origin + constant) to the plane, given

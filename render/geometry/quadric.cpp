@@ -9,8 +9,8 @@
 #include "render/core/transform.h"
 #include "render/core/vector_math.h"
 #include "render/geometry/longitude.h"
-#include "render/geometry/param_reader.h"
 #include "render/geometry/primitive_kinds.h"
+#include "render/params/param_table.h"
 
 #include <algorithm>
 #include <array>
@@ -29,12 +29,19 @@ float ratio(double x, double y)
     return std::isfinite(r) ? float(r) : 0.0f;
 }
 
-struct QuadricParams {
-    point centre{0, 0, 0};
-    point radii{1, 1, 1};
-    float size = 1;
-    point pole{0, 0, 1};
-    point equator{1, 0, 0};
+// The parameters every quadric kind reads, object space.
+struct QuadricSettings {
+    point centre, radii;
+    float size;
+    point pole, equator;
+};
+
+constexpr ParamRow<QuadricSettings> QuadricRows[] = {
+    param<&QuadricSettings::centre>("Sc", {0, 0, 0}),
+    param<&QuadricSettings::radii>("Ss", {1, 1, 1}),
+    param<&QuadricSettings::size>("Sr", 1),
+    param<&QuadricSettings::pole>("Sp", {0, 0, 1}),
+    param<&QuadricSettings::equator>("Se", {1, 0, 0}),
 };
 
 // How a kind turns the parameters into its equation
@@ -48,7 +55,7 @@ struct QuadricShape {
 
 enum class Kind { ellipsoid, cone, hyper1, hyper2, cylinder, paraboloid };
 
-QuadricShape shape_of(Kind kind, const QuadricParams &p)
+QuadricShape shape_of(Kind kind, const QuadricSettings &p)
 {
     const double s = p.size, c = p.radii.z, cz = p.centre.z;
     const double inv_c2 = 1 / (c * c);
@@ -72,7 +79,7 @@ QuadricShape shape_of(Kind kind, const QuadricParams &p)
 using Matrix4d = std::array<std::array<double, 4>, 4>;
 
 // The symmetric matrix of f in object space: (x, y, z, 1) Q (x, y, z, 1)^T = f.
-Matrix4d object_matrix(const QuadricShape &shape, const QuadricParams &p)
+Matrix4d object_matrix(const QuadricShape &shape, const QuadricSettings &p)
 {
     const double ax = 1 / (double(p.radii.x) * p.radii.x), ay = 1 / (double(p.radii.y) * p.radii.y);
     const double cx = p.centre.x, cy = p.centre.y;
@@ -115,7 +122,7 @@ QuadricCoefficients coefficients_of(const Matrix4d &q)
 
 // The camera-space box of the ellipsoid: its semi-axes s (a, b, c) along the object axes,
 // carried by the current transformation.
-BoundingBox ellipsoid_box(const QuadricParams &p, const float extents[3], const Matrix &m)
+BoundingBox ellipsoid_box(const QuadricSettings &p, const float extents[3], const Matrix &m)
 {
     const point centre = eyetransform(p.centre, m);
     float half[3];
@@ -133,20 +140,8 @@ BoundingBox ellipsoid_box(const QuadricParams &p, const float extents[3], const 
 void quadric_create(void *instance, ParamList &params, Kind kind)
 {
     auto &quadric = *static_cast<QuadricInstance *>(instance);
-    QuadricParams p;
-    const bool complete = read_params(params, "二次曲面のパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "Sc"))
-            p.centre = read_point(value);
-        else if (param_is(name, "Ss"))
-            p.radii = read_point(value);
-        else if (param_is(name, "Sr"))
-            p.size = read_float(value);
-        else if (param_is(name, "Sp"))
-            p.pole = read_point(value);
-        else if (param_is(name, "Se"))
-            p.equator = read_point(value);
-    });
-    if (!complete)
+    QuadricSettings p;
+    if (!read_settings(params, "二次曲面のパラメータに誤りがある", QuadricRows, p))
         return;
 
     const QuadricShape shape = shape_of(kind, p);

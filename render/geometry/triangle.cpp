@@ -5,8 +5,8 @@
 #include "fotrel/transform.h"
 #include "render/core/transform.h"
 #include "render/core/vector_math.h"
-#include "render/geometry/param_reader.h"
 #include "render/geometry/primitive_kinds.h"
+#include "render/params/param_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,32 +74,33 @@ LastTest &slot_of(const void *triangle)
     return last_tests[(address / alignof(std::max_align_t)) % LastTestSlots];
 }
 
+// The vertices, object space, and the u and v values at each.
+struct TriangleSettings {
+    point p1, p2, p3;
+    float us[3], vs[3];
+};
+
+constexpr ParamRow<TriangleSettings> TriangleRows[] = {
+    param<&TriangleSettings::p1>("P1", {0, 0, 0}),
+    param<&TriangleSettings::p2>("P2", {0, 0, 1}),
+    param<&TriangleSettings::p3>("P3", {1, 0, 0}),
+    param<&TriangleSettings::us>("u", {0, 0, 1}),
+    param<&TriangleSettings::vs>("v", {0, 1, 0}),
+};
+
 void triangle_create(void *instance, ParamList &params)
 {
     auto &tri = *static_cast<TriangleInstance *>(instance);
-    point p1{0, 0, 0}, p2{0, 0, 1}, p3{1, 0, 0};
-    float us[3] = {0, 0, 1}, vs[3] = {0, 1, 0};
-    const bool complete = read_params(params, "trinagleのパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "P1"))
-            p1 = read_point(value);
-        else if (param_is(name, "P2"))
-            p2 = read_point(value);
-        else if (param_is(name, "P3"))
-            p3 = read_point(value);
-        else if (param_is(name, "u"))
-            std::memcpy(us, value, sizeof us);
-        else if (param_is(name, "v"))
-            std::memcpy(vs, value, sizeof vs);
-    });
-    if (!complete)
+    TriangleSettings p;
+    if (!read_settings(params, "trinagleのパラメータに誤りがある", TriangleRows, p))
         return;
 
     const Matrix &m = current_transform();
-    tri.p1 = eyetransform(p1, m);
-    tri.p2 = eyetransform(p2, m);
-    tri.p3 = eyetransform(p3, m);
-    std::memcpy(tri.us, us, sizeof us);
-    std::memcpy(tri.vs, vs, sizeof vs);
+    tri.p1 = eyetransform(p.p1, m);
+    tri.p2 = eyetransform(p.p2, m);
+    tri.p3 = eyetransform(p.p3, m);
+    std::memcpy(tri.us, p.us, sizeof p.us);
+    std::memcpy(tri.vs, p.vs, sizeof p.vs);
     const point e1 = tri.p2 - tri.p1, e2 = tri.p3 - tri.p1;
     tri.normal = normalize(cross(e1, e2));
     tri.constant = float(-dot(tri.normal, tri.p1));

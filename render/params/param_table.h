@@ -14,7 +14,9 @@
 // does not know are skipped; a pair with a null value, or with a value of the other sort than
 // its row reads (a number for a text, a text for a number, as far as the caller said which it
 // passed), reports the kind's message and ends the reading, leaving the values read so far and
-// the defaults of the rest.
+// the defaults of the rest. A kind whose rules differ says how with ParamRules: a stricter one
+// refuses names it does not know; one that reads a list another reader also reads passes over
+// what that reader reports.
 #pragma once
 
 #include "fotrel/frame.h"
@@ -27,7 +29,13 @@
 
 namespace fotrel {
 
-// value readers: a parameter value points at its floats, its 16-bit integer, or the text pointer
+// value readers: a parameter value points at its floats, its 16-bit integers, its int, or the
+// text pointer
+
+/// Two 16-bit integers passed as one value, as a display's origin or step.
+struct ShortPair {
+    short x, y;
+};
 
 inline float read_float(const void *value)
 {
@@ -56,6 +64,20 @@ inline short read_short(const void *value)
     return s;
 }
 
+inline ShortPair read_short_pair(const void *value)
+{
+    short xy[2];
+    std::memcpy(xy, value, sizeof xy);
+    return {xy[0], xy[1]};
+}
+
+inline int read_int(const void *value)
+{
+    int i;
+    std::memcpy(&i, value, sizeof i);
+    return i;
+}
+
 inline const char *read_string(const void *value)
 {
     const char *s;
@@ -63,13 +85,18 @@ inline const char *read_string(const void *value)
     return s;
 }
 
-/// What a row reads.
-enum class ParamType : unsigned char { Float, Triple, Short, Text };
+/// What a row reads. `Floats` is a fixed number of floats, as many as its field holds.
+enum class ParamType : unsigned char { Float, Triple, Short, Text, Floats, ShortPair, Int };
+
+/// The most floats a row's default holds.
+inline constexpr std::size_t MaxDefaultFloats = 6;
 
 /// A row's default, stored the way a value of its type is passed.
 struct ParamDefault {
-    float floats[3] = {0, 0, 0};
+    float floats[MaxDefaultFloats] = {0, 0, 0, 0, 0, 0};
     short integer = 0;
+    short pair[2] = {0, 0};
+    int whole = 0;
     const char *text = nullptr;
 };
 
@@ -106,8 +133,19 @@ constexpr ParamType type_of()
         return ParamType::Triple;
     else if constexpr (std::is_same_v<T, short>)
         return ParamType::Short;
-    else {
-        static_assert(std::is_same_v<T, const char *>, "a parameter is a float, a point, a colour, a short or a text");
+    else if constexpr (std::is_same_v<T, ShortPair>)
+        return ParamType::ShortPair;
+    else if constexpr (std::is_same_v<T, int>)
+        return ParamType::Int;
+    else if constexpr (std::is_array_v<T>) {
+        static_assert(std::is_same_v<std::remove_extent_t<T>, float> && std::rank_v<T> == 1 &&
+                          std::extent_v<T> <= MaxDefaultFloats,
+                      "an array parameter is a few floats");
+        return ParamType::Floats;
+    } else {
+        static_assert(std::is_same_v<T, const char *>,
+                      "a parameter is a float, a point, a colour, a short, a pair of shorts, an int, "
+                      "a few floats or a text");
         return ParamType::Text;
     }
 }
@@ -123,8 +161,22 @@ T read_as(const void *value)
         return read_color(value);
     else if constexpr (std::is_same_v<T, short>)
         return read_short(value);
+    else if constexpr (std::is_same_v<T, ShortPair>)
+        return read_short_pair(value);
+    else if constexpr (std::is_same_v<T, int>)
+        return read_int(value);
     else
         return read_string(value);
+}
+
+/// Stores a value into its field: an array takes as many floats as it holds.
+template <class T>
+void store_as(T &field, const void *value)
+{
+    if constexpr (std::is_array_v<T>)
+        std::memcpy(field, value, sizeof field);
+    else
+        field = read_as<T>(value);
 }
 
 template <class T>
@@ -139,7 +191,14 @@ constexpr ParamDefault default_of(const T &value)
         d.floats[0] = value.r, d.floats[1] = value.g, d.floats[2] = value.b;
     else if constexpr (std::is_same_v<T, short>)
         d.integer = value;
-    else
+    else if constexpr (std::is_same_v<T, ShortPair>)
+        d.pair[0] = value.x, d.pair[1] = value.y;
+    else if constexpr (std::is_same_v<T, int>)
+        d.whole = value;
+    else if constexpr (std::is_array_v<T>) {
+        for (std::size_t i = 0; i < std::extent_v<T>; ++i)
+            d.floats[i] = value[i];
+    } else
         d.text = value;
     return d;
 }
@@ -150,6 +209,10 @@ inline const void *default_value(ParamType type, const ParamDefault &d)
     switch (type) {
     case ParamType::Short:
         return &d.integer;
+    case ParamType::ShortPair:
+        return d.pair;
+    case ParamType::Int:
+        return &d.whole;
     case ParamType::Text:
         return &d.text;
     default:
@@ -169,12 +232,13 @@ inline bool sort_fits(ParamType type, RiValueKind kind)
 
 /// The row of a parameter named `name` that fills `Member` and defaults to `fallback`.
 template <auto Member>
-constexpr ParamRow<params_detail::Owner<Member>> param(const char *name, params_detail::Field<Member> fallback)
+constexpr ParamRow<params_detail::Owner<Member>> param(const char *name,
+                                                      const params_detail::Field<Member> &fallback)
 {
     using Settings = params_detail::Owner<Member>;
     using T = params_detail::Field<Member>;
     return {name, params_detail::type_of<T>(),
-            [](Settings &settings, const void *value) { settings.*Member = params_detail::read_as<T>(value); },
+            [](Settings &settings, const void *value) { params_detail::store_as<T>(settings.*Member, value); },
             params_detail::default_of<T>(fallback)};
 }
 
@@ -186,10 +250,18 @@ void set_defaults(const ParamRow<Settings> (&rows)[N], Settings &settings)
         row.store(settings, params_detail::default_value(row.type, row.fallback));
 }
 
+/// Where a kind's reading departs from the protocol; the default is the protocol.
+struct ParamRules {
+    bool unknown_refused = false;        ///< a name without a row reports the message too
+    bool null_passed_over = false;       ///< a pair with a null value is skipped, not reported
+    bool wrong_sort_passed_over = false; ///< so is a value of the other sort than its row reads
+};
+
 /// Reads the list into `settings` by the rows, without setting defaults first. False, after
-/// reporting `message`, when a null value or a value of the wrong sort ended the reading.
+/// reporting `message`, when a pair the rules refuse ended the reading.
 template <class Settings, std::size_t N>
-bool read_params(ParamList &params, const char *message, const ParamRow<Settings> (&rows)[N], Settings &settings)
+bool read_params(ParamList &params, const char *message, const ParamRow<Settings> (&rows)[N], Settings &settings,
+                 ParamRules rules = {})
 {
     while (const RiParam *pair = params.next()) {
         const ParamRow<Settings> *row = nullptr;
@@ -198,22 +270,32 @@ bool read_params(ParamList &params, const char *message, const ParamRow<Settings
                 row = &candidate;
                 break;
             }
-        if (!pair->value || (row && !params_detail::sort_fits(row->type, pair->kind))) {
+        bool refused;
+        if (!pair->value)
+            refused = !rules.null_passed_over;
+        else if (!row)
+            refused = rules.unknown_refused;
+        else if (!params_detail::sort_fits(row->type, pair->kind))
+            refused = !rules.wrong_sort_passed_over;
+        else {
+            row->store(settings, pair->value);
+            continue;
+        }
+        if (refused) {
             RiErrorPrint(0, 0, message);
             return false;
         }
-        if (row)
-            row->store(settings, pair->value);
     }
     return true;
 }
 
 /// The defaults, then the list: what a kind's create or a shader's parameter parser does.
 template <class Settings, std::size_t N>
-bool read_settings(ParamList &params, const char *message, const ParamRow<Settings> (&rows)[N], Settings &settings)
+bool read_settings(ParamList &params, const char *message, const ParamRow<Settings> (&rows)[N], Settings &settings,
+                   ParamRules rules = {})
 {
     set_defaults(rows, settings);
-    return read_params(params, message, rows, settings);
+    return read_params(params, message, rows, settings, rules);
 }
 
 } // namespace fotrel

@@ -138,3 +138,54 @@ TEST_F(BadInput, EmptyScriptIsAnEmptyProgram)
 }
 
 } // namespace
+
+// Scripts that reach the renderer: the built-in table and seam of its own binding.
+#include "fotrel/display.h"
+#include "fotrel/frame.h"
+#include "script/binding.h"
+
+namespace {
+
+// A number where a light reads a text, or a text where it reads a number: the light's message,
+// and the run stops there instead of reading the one as the other.
+TEST_F(BadInput, ALightValueOfTheWrongSortIsReported)
+{
+    const struct {
+        const char *script;
+        const char *message;
+    } cases[] = {
+        {"LightSource \"slideprojector\" \"slidename\" 1", "ﾌﾟﾛｼﾞｪｸﾀ光源ﾊﾟﾗﾒｰﾀに誤りがある"},
+        {"LightSource \"slideprojector\" \"swrap\" 1", "ﾌﾟﾛｼﾞｪｸﾀ光源ﾊﾟﾗﾒｰﾀに誤りがある"},
+        {"LightSource \"slideprojector\" \"twrap\" [1, 2, 3]", "ﾌﾟﾛｼﾞｪｸﾀ光源ﾊﾟﾗﾒｰﾀに誤りがある"},
+        {"LightSource \"slideprojector\" \"slidename\" \"a.rgb\" \"from\" \"x\"", "ﾌﾟﾛｼﾞｪｸﾀ光源ﾊﾟﾗﾒｰﾀに誤りがある"},
+        {"LightSource \"pointlight\" \"intensity\" \"x\"", "点光源のパラメータに誤りがある"},
+        {"LightSource \"spotlight\" \"coneangle\" \"wide\"", "スポット光源のパラメータに誤りがある"},
+        {"VolumeLightSource \"spotvolume\" \"background\" \"red\"", "スポットボリュームのパラメータに誤りがある"},
+    };
+    struct ReleaseRenderer {
+        ~ReleaseRenderer()
+        {
+            RiGetDC(nullptr);
+            script::reset_binding();
+        }
+    } release;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        RiBegin(nullptr);
+        RiStatus();
+        script::reset_binding();
+        load(std::string(c.script) + "\nLightSource \"pointlight\" \"intensity\" \"again\"");
+        script::INIT_PARTICLE(s);
+        script::INIT_LEX(s);
+        script::STATEMENT_LIST(s);
+        ASSERT_EQ(s.lex_error, 0);
+        const std::size_t shown = boxes().size();
+        ACTION(s);
+        const std::vector<std::string> texts = boxes();
+        EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(shown), texts.end()),
+                  std::vector<std::string>{c.message}); // the second light never ran
+        EXPECT_EQ(s.lex_error, -1);
+    }
+}
+
+} // namespace

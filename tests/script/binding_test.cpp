@@ -133,7 +133,6 @@ TEST_F(BindingTest, BadArgumentsAreParameterErrorsThatStopLaterBuiltins)
         {"Display \"a.rgb\" \"file\"", "Displayの関数パラメータが違います"},
         {"Display \"a\" \"file\" \"rgb\" \"origin\" 1 \"step\" 1 \"origin\" 1 \"step\" 1",
          "Displayの関数パラメータが違います"},                                           // four pairs
-        {"Display \"a\" \"file\" \"rgb\" \"access\" 1", "Displayの関数パラメータが違います"}, // "access" is a text
         {"Surface \"s\" \"a\" 1 \"b\" 1 \"c\" 1 \"d\" 1 \"e\" 1 \"f\" 1 \"g\" 1 \"h\" 1 \"i\" 1 \"j\" 1",
          "Surfaceの関数パラメータが違います"},                                           // 21 slots
         {"SolidInstance \"sphere\"", "SolidInstanceの関数パラメータが違います"},      // a text is no object
@@ -333,6 +332,21 @@ TEST_F(BindingTest, ARendererErrorSkipsEveryLaterBuiltinWithoutAnErrorFile)
     ASSERT_TRUE(run("Surface \"no such shader\"\nColor 0.5"));
     EXPECT_EQ(s.lex_error, -1);
     EXPECT_TRUE(s.lex_name.empty());
+    EXPECT_NE(attributes().surface_color, color(0.5f, 0.5f, 0.5f));
+}
+
+TEST_F(BindingTest, DisplayAccessMustBeATextAndTheRendererSaysSo)
+{
+    ASSERT_TRUE(run("Display \"x.rgb\" \"file\" \"rgb\" \"access\" \"a\""));
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(s.lex_error, 0);
+    EXPECT_TRUE(context().display.setup.append);
+
+    ASSERT_TRUE(run("Display \"x.rgb\" \"file\" \"rgb\" \"access\" 1\nColor 0.5"));
+    EXPECT_EQ(boxes(), std::vector<std::string>{"RiDisplayのパラメータに誤りがある"});
+    EXPECT_TRUE(error_messages().empty()); // a renderer error, not a parameter error of the call
+    EXPECT_EQ(s.lex_error, -1);
+    EXPECT_FALSE(context().display.setup.append);
     EXPECT_NE(attributes().surface_color, color(0.5f, 0.5f, 0.5f));
 }
 

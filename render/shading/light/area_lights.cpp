@@ -6,7 +6,6 @@
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
 #include "render/core/vector_math.h"
-#include "render/geometry/param_reader.h"
 #include "render/shading/light/light_kinds.h"
 #include "render/shading/light/light_params.h"
 
@@ -59,35 +58,45 @@ int cell(int counter, int cells) { return ((counter % cells) + cells) % cells; }
 constexpr int LineSampleLimit = 32767;
 
 struct LineLight {
-    float intensity = 1;
-    color lightcolor{1, 1, 1};
-    point sample;           // unused: the current sample is kept per thread
-    point first{-1, 0, 0};  // "left", then the centre of the first cell
-    point step{1, 0, 0};    // "right", then the length of one cell
-    point direction;
-    float k0 = 0;
-    short resolution = 4;
+    float intensity;
+    color lightcolor;
+    point sample{};    // unused: the current sample is kept per thread
+    point first;       // "left", then the centre of the first cell
+    point step;        // "right", then the length of one cell
+    point direction{};
+    float k0;
+    short resolution;
 };
 
+// As given: the ends in the current space, the resolution a float.
+struct LineSettings {
+    float intensity;
+    color lightcolor;
+    point left, right;
+    float k0;
+    float resolution;
+};
+
+constexpr ParamRow<LineSettings> LineRows[] = {
+    intensity_row<LineSettings>(1),
+    lightcolor_row<LineSettings>(),
+    param<&LineSettings::left>("left", {-1, 0, 0}),
+    param<&LineSettings::right>("right", {1, 0, 0}),
+    k0_row<LineSettings>(),
+    param<&LineSettings::resolution>("resolution", 4),
+};
+
+// A list cut short leaves the ends in the sample slots, in camera space, and no direction.
 void line_setparam(void *block, ParamList &params)
 {
-    LineLight &light = *new (block) LineLight{};
-    light.first = to_camera(light.first);
-    light.step = to_camera(light.step);
-    const bool complete = read_params(params, "線光源のパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "intensity"))
-            light.intensity = read_float(value);
-        else if (param_is(name, "lightcolor"))
-            light.lightcolor = read_color(value);
-        else if (param_is(name, "left"))
-            light.first = to_camera(read_point(value));
-        else if (param_is(name, "right"))
-            light.step = to_camera(read_point(value));
-        else if (param_is(name, "k0"))
-            light.k0 = read_float(value);
-        else if (param_is(name, "resolution"))
-            light.resolution = sample_count(read_float(value), LineSampleLimit);
-    });
+    LineSettings s;
+    const bool complete = read_settings(params, "線光源のパラメータに誤りがある", LineRows, s);
+    LineLight &light = *new (block) LineLight{.intensity = s.intensity,
+                                              .lightcolor = s.lightcolor,
+                                              .first = to_camera(s.left),
+                                              .step = to_camera(s.right),
+                                              .k0 = s.k0,
+                                              .resolution = sample_count(s.resolution, LineSampleLimit)};
     if (!complete)
         return;
     const point left = light.first, span = light.step - left;
@@ -123,39 +132,48 @@ constexpr t_rayshadertbl Line{sizeof(LineLight), line_setparam, line_shade, line
 constexpr int PlaneSampleLimit = 181;
 
 struct PlaneLight {
-    float intensity = 1;
-    color lightcolor{1, 1, 1};
-    point sample;            // unused: the current sample is kept per thread
-    point first{-1, 0, -1};  // "origin", then the centre of the first cell
-    point x_step{1, 0, -1};  // "x", then one cell along x
-    point y_step{-1, 0, 1};  // "y", then one cell along y
-    point normal;
-    float k0 = 0;
-    short resolution = 2;
+    float intensity;
+    color lightcolor;
+    point sample{};  // unused: the current sample is kept per thread
+    point first;     // "origin", then the centre of the first cell
+    point x_step;    // "x", then one cell along x
+    point y_step;    // "y", then one cell along y
+    point normal{};
+    float k0;
+    short resolution;
 };
 
+// As given: the corners in the current space, the resolution a float.
+struct PlaneSettings {
+    float intensity;
+    color lightcolor;
+    point origin, x, y;
+    float k0;
+    float resolution;
+};
+
+constexpr ParamRow<PlaneSettings> PlaneRows[] = {
+    intensity_row<PlaneSettings>(1),
+    lightcolor_row<PlaneSettings>(),
+    param<&PlaneSettings::origin>("origin", {-1, 0, -1}),
+    param<&PlaneSettings::x>("x", {1, 0, -1}),
+    param<&PlaneSettings::y>("y", {-1, 0, 1}),
+    k0_row<PlaneSettings>(),
+    param<&PlaneSettings::resolution>("resolution", 2),
+};
+
+// A list cut short leaves the corners in the sample slots, in camera space, and no normal.
 void plane_setparam(void *block, ParamList &params)
 {
-    PlaneLight &light = *new (block) PlaneLight{};
-    light.first = to_camera(light.first);
-    light.x_step = to_camera(light.x_step);
-    light.y_step = to_camera(light.y_step);
-    const bool complete = read_params(params, "面光源のパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "intensity"))
-            light.intensity = read_float(value);
-        else if (param_is(name, "lightcolor"))
-            light.lightcolor = read_color(value);
-        else if (param_is(name, "origin"))
-            light.first = to_camera(read_point(value));
-        else if (param_is(name, "x"))
-            light.x_step = to_camera(read_point(value));
-        else if (param_is(name, "y"))
-            light.y_step = to_camera(read_point(value));
-        else if (param_is(name, "k0"))
-            light.k0 = read_float(value);
-        else if (param_is(name, "resolution"))
-            light.resolution = sample_count(read_float(value), PlaneSampleLimit);
-    });
+    PlaneSettings s;
+    const bool complete = read_settings(params, "面光源のパラメータに誤りがある", PlaneRows, s);
+    PlaneLight &light = *new (block) PlaneLight{.intensity = s.intensity,
+                                                .lightcolor = s.lightcolor,
+                                                .first = to_camera(s.origin),
+                                                .x_step = to_camera(s.x),
+                                                .y_step = to_camera(s.y),
+                                                .k0 = s.k0,
+                                                .resolution = sample_count(s.resolution, PlaneSampleLimit)};
     if (!complete)
         return;
     const point origin = light.first;

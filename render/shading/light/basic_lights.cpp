@@ -8,7 +8,6 @@
 #include "fotrel/lighting.h"
 #include "fotrel/shading.h"
 #include "render/core/vector_math.h"
-#include "render/geometry/param_reader.h"
 #include "render/shading/light/light_kinds.h"
 #include "render/shading/light/light_params.h"
 
@@ -20,19 +19,18 @@ namespace {
 // ambientlight
 
 struct AmbientLight {
-    float intensity = 0.1f;
-    color lightcolor{1, 1, 1};
+    float intensity;
+    color lightcolor;
+};
+
+constexpr ParamRow<AmbientLight> AmbientRows[] = {
+    intensity_row<AmbientLight>(0.1f),
+    lightcolor_row<AmbientLight>(),
 };
 
 void ambient_setparam(void *block, ParamList &params)
 {
-    AmbientLight &light = *new (block) AmbientLight{};
-    read_params(params, "周囲光源のパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "intensity"))
-            light.intensity = read_float(value);
-        else if (param_is(name, "lightcolor"))
-            light.lightcolor = read_color(value);
-    });
+    read_settings(params, "周囲光源のパラメータに誤りがある", AmbientRows, *new (block) AmbientLight{});
 }
 
 short ambient_shade(void *block)
@@ -47,30 +45,28 @@ constexpr t_rayshadertbl Ambient{sizeof(AmbientLight), ambient_setparam, ambient
 // distantlight
 
 struct DistantLight {
-    float intensity = 1;
-    color lightcolor{1, 1, 1};
-    point from{0, 0, 0};
-    point to{0, 0, 1};
+    float intensity;
+    color lightcolor;
+    point from, to;
+};
+
+constexpr ParamRow<DistantLight> DistantRows[] = {
+    intensity_row<DistantLight>(1),
+    lightcolor_row<DistantLight>(),
+    from_row<DistantLight>({0, 0, 0}),
+    to_row<DistantLight>({0, 0, 1}),
 };
 
 // Far enough that a shadow ray towards the light is effectively unbounded.
 constexpr float DistantLength = 8e37f;
 
+// The points, given or not, go to camera space, also when the list was cut short.
 void distant_setparam(void *block, ParamList &params)
 {
     DistantLight &light = *new (block) DistantLight{};
+    read_settings(params, "平行光源のパラメータに誤りがある", DistantRows, light);
     light.from = to_camera(light.from);
     light.to = to_camera(light.to);
-    read_params(params, "平行光源のパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "intensity"))
-            light.intensity = read_float(value);
-        else if (param_is(name, "lightcolor"))
-            light.lightcolor = read_color(value);
-        else if (param_is(name, "from"))
-            light.from = to_camera(read_point(value));
-        else if (param_is(name, "to"))
-            light.to = to_camera(read_point(value));
-    });
 }
 
 void distant_vector(void *block, const point &)
@@ -93,29 +89,26 @@ constexpr t_rayshadertbl Distant{sizeof(DistantLight), distant_setparam, distant
 // pointlight
 
 struct PointLight {
-    float intensity = 1;
-    color lightcolor{1, 1, 1};
-    point from{0, 0, 0};
-    float k0 = 0;
-    point resolution{16, 16, 16}; // kept with the light; no function of its own reads it
+    float intensity;
+    color lightcolor;
+    point from;
+    float k0;
+    point resolution; // kept with the light; no function of its own reads it
+};
+
+constexpr ParamRow<PointLight> PointRows[] = {
+    intensity_row<PointLight>(1),
+    lightcolor_row<PointLight>(),
+    from_row<PointLight>({0, 0, 0}),
+    k0_row<PointLight>(),
+    param<&PointLight::resolution>("resolution", {16, 16, 16}),
 };
 
 void point_setparam(void *block, ParamList &params)
 {
     PointLight &light = *new (block) PointLight{};
+    read_settings(params, "点光源のパラメータに誤りがある", PointRows, light);
     light.from = to_camera(light.from);
-    read_params(params, "点光源のパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "intensity"))
-            light.intensity = read_float(value);
-        else if (param_is(name, "lightcolor"))
-            light.lightcolor = read_color(value);
-        else if (param_is(name, "from"))
-            light.from = to_camera(read_point(value));
-        else if (param_is(name, "k0"))
-            light.k0 = read_float(value);
-        else if (param_is(name, "resolution"))
-            light.resolution = read_point(value);
-    });
 }
 
 void point_vector(void *block, const point &surface)

@@ -8,7 +8,6 @@
 #include "fotrel/sl_math.h"
 #include "mipmap/mipmap.h"
 #include "render/core/vector_math.h"
-#include "render/geometry/param_reader.h"
 #include "render/shading/light/light_kinds.h"
 #include "render/shading/light/light_params.h"
 #include "render/shading/texture/map_binding.h"
@@ -22,49 +21,58 @@ namespace {
 // spotlight
 
 struct SpotLight {
-    float intensity = 1;
-    color lightcolor{1, 1, 1};
-    point from{0, 0, 0};
-    float coneangle = radians(30);
-    float beamdistribution = 2;
-    float k0 = 0;
-    point axis;
-    float cos_outer; // cos(coneangle): the edge of the cone
-    float cos_inner; // cos(coneangle - conedeltaangle): full light inside
-    point resolution{160, 160, 160}; // kept with the light; no function of its own reads it
+    float intensity;
+    color lightcolor;
+    point from;
+    float coneangle;
+    float beamdistribution;
+    float k0;
+    point axis{};
+    float cos_outer = 0; // cos(coneangle): the edge of the cone
+    float cos_inner = 0; // cos(coneangle - conedeltaangle): full light inside
+    point resolution; // kept with the light; no function of its own reads it
 };
 
+// As given: points of the current space, angles in degrees.
+struct SpotSettings {
+    float intensity;
+    color lightcolor;
+    point from, to;
+    float coneangle, conedeltaangle;
+    float beamdistribution;
+    float k0;
+    point resolution;
+};
+
+constexpr ParamRow<SpotSettings> SpotRows[] = {
+    intensity_row<SpotSettings>(1),
+    lightcolor_row<SpotSettings>(),
+    from_row<SpotSettings>({0, 0, 0}),
+    to_row<SpotSettings>({0, 0, 1}),
+    coneangle_row<SpotSettings>(),
+    param<&SpotSettings::conedeltaangle>("conedeltaangle", 5),
+    param<&SpotSettings::beamdistribution>("beamdistribution", 2),
+    k0_row<SpotSettings>(),
+    param<&SpotSettings::resolution>("resolution", {160, 160, 160}),
+};
+
+// A list cut short leaves the light without its axis and cone cosines.
 void spot_setparam(void *block, ParamList &params)
 {
-    SpotLight &light = *new (block) SpotLight{};
-    point to = to_camera({0, 0, 1});
-    float delta = radians(5);
-    light.from = to_camera(light.from);
-    const bool complete = read_params(params, "スポット光源のパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "intensity"))
-            light.intensity = read_float(value);
-        else if (param_is(name, "lightcolor"))
-            light.lightcolor = read_color(value);
-        else if (param_is(name, "from"))
-            light.from = to_camera(read_point(value));
-        else if (param_is(name, "to"))
-            to = to_camera(read_point(value));
-        else if (param_is(name, "coneangle"))
-            light.coneangle = radians(read_float(value));
-        else if (param_is(name, "conedeltaangle"))
-            delta = radians(read_float(value));
-        else if (param_is(name, "beamdistribution"))
-            light.beamdistribution = read_float(value);
-        else if (param_is(name, "k0"))
-            light.k0 = read_float(value);
-        else if (param_is(name, "resolution"))
-            light.resolution = read_point(value);
-    });
+    SpotSettings s;
+    const bool complete = read_settings(params, "スポット光源のパラメータに誤りがある", SpotRows, s);
+    SpotLight &light = *new (block) SpotLight{.intensity = s.intensity,
+                                              .lightcolor = s.lightcolor,
+                                              .from = to_camera(s.from),
+                                              .coneangle = radians(s.coneangle),
+                                              .beamdistribution = s.beamdistribution,
+                                              .k0 = s.k0,
+                                              .resolution = s.resolution};
     if (!complete)
         return;
-    light.axis = normalize(to - light.from);
+    light.axis = normalize(to_camera(s.to) - light.from);
     light.cos_outer = std::cos(light.coneangle);
-    light.cos_inner = std::cos(light.coneangle - delta);
+    light.cos_inner = std::cos(light.coneangle - radians(s.conedeltaangle));
 }
 
 void spot_vector(void *block, const point &surface)
@@ -97,59 +105,76 @@ constexpr t_rayshadertbl Spot{sizeof(SpotLight), spot_setparam, spot_shade, spot
 // slideprojector
 
 struct SlideProjector {
-    float scale;      // 1 / tan(fieldofview / 2)
-    float coneangle;  // the half-angle that reaches the slide's corners
-    point from{8, -4, 10};
-    point axis;
-    point slide_x;
-    point slide_y;
-    const char *slidename = nullptr; // the caller's string
+    float scale = 0;     // 1 / tan(fieldofview / 2)
+    float coneangle = 0; // the half-angle that reaches the slide's corners
+    point from;
+    point axis{}, slide_x{}, slide_y{};
+    const char *slidename; // the caller's string
     Map *map = nullptr;
-    short swrap, twrap;
+    short swrap = 0, twrap = 0;
+};
+
+// As given. The default position and target are points of camera space already, so only the
+// points the list gives are carried over from the current space: their rows note that they did.
+struct SlideSettings {
+    float fieldofview; // degrees
+    point from, to;
+    point up; // a direction: not carried into camera space
+    const char *slidename;
+    float depth;
+    const char *swrap, *twrap;
+    bool from_given, to_given;
+};
+
+// The row of a point of the current space that also notes that the list gave it.
+template <point SlideSettings::*Point, bool SlideSettings::*Given>
+constexpr ParamRow<SlideSettings> given_point(const char *name, const point &fallback)
+{
+    ParamRow<SlideSettings> row = param<Point>(name, fallback);
+    row.store = [](SlideSettings &s, const void *value) {
+        s.*Point = read_point(value);
+        s.*Given = true;
+    };
+    return row;
+}
+
+constexpr ParamRow<SlideSettings> SlideRows[] = {
+    param<&SlideSettings::fieldofview>("fieldofview", 5.625f),
+    given_point<&SlideSettings::from, &SlideSettings::from_given>("from", {8, -4, 10}),
+    given_point<&SlideSettings::to, &SlideSettings::to_given>("to", {0, 0, 0}),
+    param<&SlideSettings::up>("up", {0, 1, 0}),
+    param<&SlideSettings::slidename>("slidename", nullptr),
+    param<&SlideSettings::depth>("depth", 0),
+    param<&SlideSettings::swrap>("swrap", "clamp"),
+    param<&SlideSettings::twrap>("twrap", "clamp"),
 };
 
 void slide_setparam(void *block, ParamList &params)
 {
-    SlideProjector &light = *new (block) SlideProjector{};
-    float fieldofview = radians(5.625f);
-    point to{0, 0, 0};
-    point up{0, 1, 0}; // a direction: not carried into camera space
-    float depth = 0;
-    const char *swrap = "clamp", *twrap = "clamp";
     const char *message = "ﾌﾟﾛｼﾞｪｸﾀ光源ﾊﾟﾗﾒｰﾀに誤りがある";
-    const bool complete = read_params(params, message, [&](const char *name, const void *value) {
-        if (param_is(name, "fieldofview"))
-            fieldofview = radians(read_float(value));
-        else if (param_is(name, "from"))
-            light.from = to_camera(read_point(value));
-        else if (param_is(name, "to"))
-            to = to_camera(read_point(value));
-        else if (param_is(name, "up"))
-            up = read_point(value);
-        else if (param_is(name, "slidename"))
-            light.slidename = read_string(value);
-        else if (param_is(name, "depth"))
-            depth = read_float(value);
-        else if (param_is(name, "swrap"))
-            swrap = read_string(value);
-        else if (param_is(name, "twrap"))
-            twrap = read_string(value);
-    });
+    SlideSettings s;
+    set_defaults(SlideRows, s);
+    s.from_given = s.to_given = false; // the defaults went in through the same rows
+    const bool complete = read_params(params, message, SlideRows, s);
+    SlideProjector &light = *new (block)
+        SlideProjector{.from = s.from_given ? to_camera(s.from) : s.from, .slidename = s.slidename};
     if (!complete)
         return;
     if (!light.slidename) {
         RiErrorPrint(0, 0, message);
         return;
     }
-    light.swrap = wrap_code(swrap);
-    light.twrap = wrap_code(twrap);
-    light.map = open_shader_map(light.slidename, depth);
+    light.swrap = wrap_code(s.swrap);
+    light.twrap = wrap_code(s.twrap);
+    light.map = open_shader_map(light.slidename, s.depth);
 
     // The slide's frame: x across the slide, y up it, both square to the axis.
+    const point to = s.to_given ? to_camera(s.to) : s.to;
     light.axis = normalize(to - light.from);
-    light.slide_x = cross(light.axis, up);
+    light.slide_x = cross(light.axis, s.up);
     light.slide_y = normalize(cross(light.axis, light.slide_x));
     light.slide_x = cross(light.slide_y, light.axis);
+    const float fieldofview = radians(s.fieldofview);
     light.scale = static_cast<float>(1 / std::tan(fieldofview / 2.0));
     light.coneangle = static_cast<float>(std::atan(std::sqrt(2.0) / light.scale));
 }

@@ -6,7 +6,6 @@
 #include "fotrel/sl_math.h"
 #include "fotrel/transform.h"
 #include "render/core/vector_math.h"
-#include "render/geometry/param_reader.h"
 #include "render/geometry/primitive_kinds.h"
 #include "render/geometry/quadric.h"
 #include "render/shading/light/light_kinds.h"
@@ -20,15 +19,44 @@ namespace fotrel {
 namespace {
 
 struct VolumeLight {
-    float intensity = 0.1f;
-    color lightcolor{1, 1, 1};
-    point from{0, 0, 0};
-    point axis;               // camera space, unit: the direction the light shines
-    QuadricInstance volume;   // camera space
-    float mindistance = 0;    // depth cue of spotbeam
-    float maxdistance = 50;
-    color background{0, 0, 0};
+    float intensity;
+    color lightcolor;
+    point from;
+    point axis{};             // camera space, unit: the direction the light shines
+    QuadricInstance volume{}; // camera space
+    float mindistance;        // depth cue of spotbeam
+    float maxdistance;
+    color background;
 };
+
+// The rows of spotbeam's depth cue, which both volume lights read.
+template <class Settings>
+constexpr ParamRow<Settings> mindistance_row()
+{
+    return param<&Settings::mindistance>("mindistance", 0);
+}
+template <class Settings>
+constexpr ParamRow<Settings> maxdistance_row()
+{
+    return param<&Settings::maxdistance>("maxdistance", 50);
+}
+template <class Settings>
+constexpr ParamRow<Settings> background_row()
+{
+    return param<&Settings::background>("background", {0, 0, 0});
+}
+
+// The block of a light whose shape is still to be built: "from" as given, no axis.
+template <class Settings>
+VolumeLight *new_volume_light(void *block, const Settings &s)
+{
+    return new (block) VolumeLight{.intensity = s.intensity,
+                                   .lightcolor = s.lightcolor,
+                                   .from = s.from,
+                                   .mindistance = s.mindistance,
+                                   .maxdistance = s.maxdistance,
+                                   .background = s.background};
+}
 
 // Builds the quadric of `kind` from the quadric parameters, under the current transformation.
 void build_volume(VolumeLight &light, const t_rayprimitivetbl *kind, const point &centre, const point &radii,
@@ -50,79 +78,83 @@ Matrix z_onto(const point &d)
 
 // spotvolume: the cone x^2/tan^2(a) + y^2/tan^2(a) - z^2 = 0 with its apex at "from" and its
 // axis towards "to".
+struct SpotVolumeSettings {
+    float intensity;
+    color lightcolor;
+    point from, to;
+    float coneangle; // degrees
+    float mindistance, maxdistance;
+    color background;
+};
+
+constexpr ParamRow<SpotVolumeSettings> SpotVolumeRows[] = {
+    intensity_row<SpotVolumeSettings>(0.1f),
+    lightcolor_row<SpotVolumeSettings>(),
+    from_row<SpotVolumeSettings>({0, 0, 0}),
+    to_row<SpotVolumeSettings>({0, 0, 1}),
+    coneangle_row<SpotVolumeSettings>(),
+    mindistance_row<SpotVolumeSettings>(),
+    maxdistance_row<SpotVolumeSettings>(),
+    background_row<SpotVolumeSettings>(),
+};
+
 void spotvolume_setparam(void *block, ParamList &params)
 {
-    VolumeLight &light = *new (block) VolumeLight{};
-    point to{0, 0, 1};
-    float coneangle = radians(30);
-    const bool complete = read_params(params, "スポットボリュームのパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "intensity"))
-            light.intensity = read_float(value);
-        else if (param_is(name, "lightcolor"))
-            light.lightcolor = read_color(value);
-        else if (param_is(name, "from"))
-            light.from = read_point(value);
-        else if (param_is(name, "to"))
-            to = read_point(value);
-        else if (param_is(name, "coneangle"))
-            coneangle = radians(read_float(value));
-        else if (param_is(name, "mindistance"))
-            light.mindistance = read_float(value);
-        else if (param_is(name, "maxdistance"))
-            light.maxdistance = read_float(value);
-        else if (param_is(name, "background"))
-            light.background = read_color(value);
-    });
+    SpotVolumeSettings s;
+    const bool complete = read_settings(params, "スポットボリュームのパラメータに誤りがある", SpotVolumeRows, s);
+    VolumeLight &light = *new_volume_light(block, s);
     if (!complete)
         return;
 
-    const point direction = normalize(to - light.from);
+    const point direction = normalize(s.to - light.from);
     RiTransformBegin();
     RiTranslate(light.from.x, light.from.y, light.from.z);
     if (direction != point(0, 0, 0))
         RiConcatTransform(z_onto(direction));
-    const float slope = static_cast<float>(std::tan(double(coneangle)));
+    const float slope = static_cast<float>(std::tan(double(radians(s.coneangle))));
     build_volume(light, cone_kind(), {0, 0, -1}, {slope, slope, 1}, 1);
     RiTransformEnd();
 
     light.from = to_camera(light.from);
-    light.axis = normalize(to_camera(to) - light.from);
+    light.axis = normalize(to_camera(s.to) - light.from);
 }
 
 // cylindervolume: ((x - Sc.x)/Ss.x)^2 + ((y - Sc.y)/Ss.y)^2 = Sr^2, unbounded along z, lit
 // from "from" towards "Sc".
+struct CylinderVolumeSettings {
+    float intensity;
+    color lightcolor;
+    point from;
+    point radii, centre;
+    float size;
+    float mindistance, maxdistance;
+    color background;
+};
+
+constexpr ParamRow<CylinderVolumeSettings> CylinderVolumeRows[] = {
+    intensity_row<CylinderVolumeSettings>(0.1f),
+    lightcolor_row<CylinderVolumeSettings>(),
+    from_row<CylinderVolumeSettings>({0, 0, -1}),
+    param<&CylinderVolumeSettings::radii>("Ss", {1, 1, 1}),
+    param<&CylinderVolumeSettings::size>("Sr", 1),
+    param<&CylinderVolumeSettings::centre>("Sc", {0, 0, 0}),
+    mindistance_row<CylinderVolumeSettings>(),
+    maxdistance_row<CylinderVolumeSettings>(),
+    background_row<CylinderVolumeSettings>(),
+};
+
 void cylindervolume_setparam(void *block, ParamList &params)
 {
-    VolumeLight &light = *new (block) VolumeLight{};
-    light.from = {0, 0, -1};
-    point radii{1, 1, 1}, centre{0, 0, 0};
-    float size = 1;
-    const bool complete = read_params(params, "cylinderボリュームのパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "intensity"))
-            light.intensity = read_float(value);
-        else if (param_is(name, "lightcolor"))
-            light.lightcolor = read_color(value);
-        else if (param_is(name, "from"))
-            light.from = read_point(value);
-        else if (param_is(name, "Ss"))
-            radii = read_point(value);
-        else if (param_is(name, "Sr"))
-            size = read_float(value);
-        else if (param_is(name, "Sc"))
-            centre = read_point(value);
-        else if (param_is(name, "mindistance"))
-            light.mindistance = read_float(value);
-        else if (param_is(name, "maxdistance"))
-            light.maxdistance = read_float(value);
-        else if (param_is(name, "background"))
-            light.background = read_color(value);
-    });
+    CylinderVolumeSettings s;
+    const bool complete =
+        read_settings(params, "cylinderボリュームのパラメータに誤りがある", CylinderVolumeRows, s);
+    VolumeLight &light = *new_volume_light(block, s);
     if (!complete)
         return;
 
-    build_volume(light, cylinder_kind(), centre, radii, size);
+    build_volume(light, cylinder_kind(), s.centre, s.radii, s.size);
     light.from = to_camera(light.from);
-    light.axis = normalize(to_camera(centre) - light.from);
+    light.axis = normalize(to_camera(s.centre) - light.from);
 }
 
 // The light the ray E + t I gathers inside the volume before it reaches its hit distance (the

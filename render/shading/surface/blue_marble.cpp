@@ -4,7 +4,7 @@
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
 #include "fotrel/transform.h"
-#include "render/geometry/param_reader.h"
+#include "render/shading/surface/surface_params.h"
 #include "render/shading/surface/surface_shaders.h"
 
 #include <cmath>
@@ -14,31 +14,23 @@ namespace fotrel {
 namespace {
 
 struct BlueMarbleParams {
-    float Ks = 0.4f;
-    float Kd = 0.6f;
-    float ka = 0.1f;
-    float roughness = 0.1f;
-    color specularcolor{1, 1, 1};
-    float txtscale = 1;
+    float Ks, Kd, ka, roughness;
+    color specularcolor;
+    float txtscale;
+};
+
+constexpr ParamRow<BlueMarbleParams> BlueMarbleRows[] = {
+    specular_row<BlueMarbleParams>(0.4f),
+    diffuse_row<BlueMarbleParams>(0.6f),
+    ambient_level_row<BlueMarbleParams>(0.1f),
+    roughness_row<BlueMarbleParams>(0.1f),
+    SpecularColourRow<BlueMarbleParams>,
+    param<&BlueMarbleParams::txtscale>("txtscale", 1),
 };
 
 void blue_marble_setparam(void *block, ParamList &params)
 {
-    auto &p = *new (block) BlueMarbleParams;
-    read_params(params, "大理石のパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "Ks"))
-            p.Ks = read_float(value);
-        else if (param_is(name, "Kd"))
-            p.Kd = read_float(value);
-        else if (param_is(name, "ka"))
-            p.ka = read_float(value);
-        else if (param_is(name, "roughness"))
-            p.roughness = read_float(value);
-        else if (param_is(name, "specularcolor"))
-            p.specularcolor = read_color(value);
-        else if (param_is(name, "txtscale"))
-            p.txtscale = read_float(value);
-    });
+    read_settings(params, "大理石のパラメータに誤りがある", BlueMarbleRows, *new (block) BlueMarbleParams{});
 }
 
 // The marble's colours from pale to deep blue, as spline knots.

@@ -3,7 +3,7 @@
 #include "fotrel/reflectance.h"
 #include "fotrel/shading.h"
 #include "render/core/vector_math.h"
-#include "render/geometry/param_reader.h"
+#include "render/shading/surface/surface_params.h"
 #include "render/shading/surface/surface_shaders.h"
 
 #include <cmath>
@@ -13,19 +13,17 @@ namespace fotrel {
 namespace {
 
 struct GlowParams {
-    float attenuation = 2;
-    float Ka = 1;
+    float attenuation, Ka;
+};
+
+constexpr ParamRow<GlowParams> GlowRows[] = {
+    param<&GlowParams::attenuation>("attenuation", 2),
+    AmbientRow<GlowParams>,
 };
 
 void glow_setparam(void *block, ParamList &params)
 {
-    auto &p = *new (block) GlowParams;
-    read_params(params, "glowパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "attenuation"))
-            p.attenuation = read_float(value);
-        else if (param_is(name, "Ka"))
-            p.Ka = read_float(value);
-    });
+    read_settings(params, "glowパラメータに誤りがある", GlowRows, *new (block) GlowParams{});
 }
 
 short glow_shade(void *block)

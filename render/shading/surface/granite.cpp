@@ -2,7 +2,7 @@
 #include "fotrel/reflectance.h"
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
-#include "render/geometry/param_reader.h"
+#include "render/shading/surface/surface_params.h"
 #include "render/shading/surface/surface_shaders.h"
 
 #include <cmath>
@@ -12,19 +12,17 @@ namespace fotrel {
 namespace {
 
 struct GraniteParams {
-    float Kd = 0.8f;
-    float ka = 0.2f;
+    float Kd, ka;
+};
+
+constexpr ParamRow<GraniteParams> GraniteRows[] = {
+    diffuse_row<GraniteParams>(0.8f),
+    ambient_level_row<GraniteParams>(0.2f),
 };
 
 void granite_setparam(void *block, ParamList &params)
 {
-    auto &p = *new (block) GraniteParams;
-    read_params(params, "みかげ石のパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "Kd"))
-            p.Kd = read_float(value);
-        else if (param_is(name, "ka"))
-            p.ka = read_float(value);
-    });
+    read_settings(params, "みかげ石のパラメータに誤りがある", GraniteRows, *new (block) GraniteParams{});
 }
 
 short granite_shade(void *block)

@@ -4,7 +4,7 @@
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
 #include "render/core/vector_math.h"
-#include "render/geometry/param_reader.h"
+#include "render/shading/surface/surface_params.h"
 #include "render/shading/surface/surface_shaders.h"
 
 #include <algorithm>
@@ -15,31 +15,24 @@ namespace fotrel {
 namespace {
 
 struct LinksParams {
-    float Kd = 0.5f;
-    float Ka = 1;
-    float metal = 0;
-    color spc1{1, 0.1f, 0.1f}; // (weight, roughness along u, roughness along v)
-    color spc2{0, 0, 0};
-    color exp{1, 1, 1};        // (facing opacity factor, grazing opacity factor, exponent)
+    float Kd, Ka, metal;
+    color spc1, spc2; // each (weight, roughness along u, roughness along v)
+    color exp;        // (facing opacity factor, grazing opacity factor, exponent)
 };
 
+constexpr ParamRow<LinksParams> LinksRows[] = {
+    diffuse_row<LinksParams>(0.5f),
+    AmbientRow<LinksParams>,
+    param<&LinksParams::metal>("metal", 0),
+    param<&LinksParams::spc1>("spc1", {1, 0.1f, 0.1f}),
+    param<&LinksParams::spc2>("spc2", {0, 0, 0}),
+    param<&LinksParams::exp>("exp", {1, 1, 1}),
+};
+
+// links is a plastic with two highlights, and reports its errors as one.
 void links_setparam(void *block, ParamList &params)
 {
-    auto &p = *new (block) LinksParams;
-    read_params(params, "プラスチックのパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "Kd"))
-            p.Kd = read_float(value);
-        else if (param_is(name, "Ka"))
-            p.Ka = read_float(value);
-        else if (param_is(name, "metal"))
-            p.metal = read_float(value);
-        else if (param_is(name, "spc1"))
-            p.spc1 = read_color(value);
-        else if (param_is(name, "spc2"))
-            p.spc2 = read_color(value);
-        else if (param_is(name, "exp"))
-            p.exp = read_color(value);
-    });
+    read_settings(params, PlasticMessage, LinksRows, *new (block) LinksParams{});
 }
 
 short links_shade(void *block)

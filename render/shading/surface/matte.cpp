@@ -2,7 +2,7 @@
 #include "fotrel/reflectance.h"
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
-#include "render/params/param_table.h"
+#include "render/shading/surface/surface_params.h"
 #include "render/shading/surface/surface_shaders.h"
 
 #include <new>
@@ -15,8 +15,8 @@ struct MatteParams {
 };
 
 constexpr ParamRow<MatteParams> MatteRows[] = {
-    param<&MatteParams::Ka>("Ka", 1),
-    param<&MatteParams::Kd>("Kd", 1),
+    AmbientRow<MatteParams>,
+    diffuse_row<MatteParams>(1),
 };
 
 void matte_setparam(void *block, ParamList &params)

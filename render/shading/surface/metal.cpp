@@ -1,7 +1,7 @@
 // metal: the highlight alone, in the surface colour.
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
-#include "render/geometry/param_reader.h"
+#include "render/shading/surface/surface_params.h"
 #include "render/shading/surface/surface_shaders.h"
 
 #include <new>
@@ -10,22 +10,18 @@ namespace fotrel {
 namespace {
 
 struct MetalParams {
-    float Ka = 1;
-    float Ks = 1;
-    float roughness = 0.25f;
+    float Ka, Ks, roughness;
+};
+
+constexpr ParamRow<MetalParams> MetalRows[] = {
+    AmbientRow<MetalParams>,
+    specular_row<MetalParams>(1),
+    roughness_row<MetalParams>(0.25f),
 };
 
 void metal_setparam(void *block, ParamList &params)
 {
-    auto &p = *new (block) MetalParams;
-    read_params(params, "メタルのパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "Ka"))
-            p.Ka = read_float(value);
-        else if (param_is(name, "Ks"))
-            p.Ks = read_float(value);
-        else if (param_is(name, "roughness"))
-            p.roughness = read_float(value);
-    });
+    read_settings(params, "メタルのパラメータに誤りがある", MetalRows, *new (block) MetalParams{});
 }
 
 short metal_shade(void *block)

@@ -3,7 +3,7 @@
 #include "fotrel/reflectance.h"
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
-#include "render/geometry/param_reader.h"
+#include "render/shading/surface/surface_params.h"
 #include "render/shading/surface/surface_shaders.h"
 
 #include <new>
@@ -12,28 +12,21 @@ namespace fotrel {
 namespace {
 
 struct PlasticParams {
-    float Ks = 0.5f;
-    float Kd = 0.5f;
-    float Ka = 1;
-    float roughness = 0.1f;
-    color specularcolor{1, 1, 1};
+    float Ks, Kd, Ka, roughness;
+    color specularcolor;
+};
+
+constexpr ParamRow<PlasticParams> PlasticRows[] = {
+    specular_row<PlasticParams>(0.5f),
+    diffuse_row<PlasticParams>(0.5f),
+    AmbientRow<PlasticParams>,
+    roughness_row<PlasticParams>(0.1f),
+    SpecularColourRow<PlasticParams>,
 };
 
 void plastic_setparam(void *block, ParamList &params)
 {
-    auto &p = *new (block) PlasticParams;
-    read_params(params, "プラスチックのパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "Ks"))
-            p.Ks = read_float(value);
-        else if (param_is(name, "Kd"))
-            p.Kd = read_float(value);
-        else if (param_is(name, "Ka"))
-            p.Ka = read_float(value);
-        else if (param_is(name, "roughness"))
-            p.roughness = read_float(value);
-        else if (param_is(name, "specularcolor"))
-            p.specularcolor = read_color(value);
-    });
+    read_settings(params, PlasticMessage, PlasticRows, *new (block) PlasticParams{});
 }
 
 short plastic_shade(void *block)

@@ -2,7 +2,7 @@
 #include "fotrel/frame.h"
 #include "fotrel/shading.h"
 #include "fotrel/transform.h"
-#include "render/geometry/param_reader.h"
+#include "render/params/param_table.h"
 #include "render/shading/surface/surface_shaders.h"
 
 #include <cstdio>
@@ -12,28 +12,21 @@ namespace fotrel {
 namespace {
 
 struct ShowXyzParams {
-    float xmin = -1, xmax = 1;
-    float ymin = -1, ymax = 1;
-    float zmin = -1, zmax = 1;
+    float xmin, xmax, ymin, ymax, zmin, zmax;
+};
+
+constexpr ParamRow<ShowXyzParams> ShowXyzRows[] = {
+    param<&ShowXyzParams::xmin>("xmin", -1),
+    param<&ShowXyzParams::xmax>("xmax", 1),
+    param<&ShowXyzParams::ymin>("ymin", -1),
+    param<&ShowXyzParams::ymax>("ymax", 1),
+    param<&ShowXyzParams::zmin>("zmin", -1),
+    param<&ShowXyzParams::zmax>("zmax", 1),
 };
 
 void show_xyz_setparam(void *block, ParamList &params)
 {
-    auto &p = *new (block) ShowXyzParams;
-    read_params(params, "show_xyzのパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "xmin"))
-            p.xmin = read_float(value);
-        else if (param_is(name, "xmax"))
-            p.xmax = read_float(value);
-        else if (param_is(name, "ymin"))
-            p.ymin = read_float(value);
-        else if (param_is(name, "ymax"))
-            p.ymax = read_float(value);
-        else if (param_is(name, "zmin"))
-            p.zmin = read_float(value);
-        else if (param_is(name, "zmax"))
-            p.zmax = read_float(value);
-    });
+    read_settings(params, "show_xyzのパラメータに誤りがある", ShowXyzRows, *new (block) ShowXyzParams{});
 }
 
 short show_xyz_shade(void *block)

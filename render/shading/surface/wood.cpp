@@ -3,7 +3,7 @@
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
 #include "fotrel/transform.h"
-#include "render/geometry/param_reader.h"
+#include "render/shading/surface/surface_params.h"
 #include "render/shading/surface/surface_shaders.h"
 
 #include <cmath>
@@ -13,34 +13,23 @@ namespace fotrel {
 namespace {
 
 struct WoodParams {
-    float Ks = 0.6f;
-    float Kd = 0.4f;
-    float ka = 0.2f;
-    float roughness = 0.1f;
-    float ringscale = 10;
-    color lightwood{0.9f, 0.4f, 0.1f};
-    color darkwood{0.05f, 0.01f, 0.005f};
+    float Ks, Kd, ka, roughness, ringscale;
+    color lightwood, darkwood;
+};
+
+constexpr ParamRow<WoodParams> WoodRows[] = {
+    specular_row<WoodParams>(0.6f),
+    diffuse_row<WoodParams>(0.4f),
+    ambient_level_row<WoodParams>(0.2f),
+    roughness_row<WoodParams>(0.1f),
+    param<&WoodParams::ringscale>("ringscale", 10),
+    param<&WoodParams::lightwood>("lightwood", {0.9f, 0.4f, 0.1f}),
+    param<&WoodParams::darkwood>("darkwood", {0.05f, 0.01f, 0.005f}),
 };
 
 void wood_setparam(void *block, ParamList &params)
 {
-    auto &p = *new (block) WoodParams;
-    read_params(params, "woodのパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "Ks"))
-            p.Ks = read_float(value);
-        else if (param_is(name, "Kd"))
-            p.Kd = read_float(value);
-        else if (param_is(name, "ka"))
-            p.ka = read_float(value);
-        else if (param_is(name, "roughness"))
-            p.roughness = read_float(value);
-        else if (param_is(name, "ringscale"))
-            p.ringscale = read_float(value);
-        else if (param_is(name, "lightwood"))
-            p.lightwood = read_color(value);
-        else if (param_is(name, "darkwood"))
-            p.darkwood = read_color(value);
-    });
+    read_settings(params, "woodのパラメータに誤りがある", WoodRows, *new (block) WoodParams{});
 }
 
 short wood_shade(void *block)

@@ -2,7 +2,7 @@
 // hall keeps a constant fraction, linear, square and physics divide by a power of the distance.
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
-#include "render/geometry/param_reader.h"
+#include "render/params/param_table.h"
 #include "render/shading/volume/volume_shaders.h"
 
 #include <cmath>
@@ -14,51 +14,36 @@ namespace {
 constexpr const char *AttenuationMessage = "減衰パラメータに誤りがある";
 
 struct HallParams {
-    float Ks = 0.5f;
+    float Ks;
 };
 
 struct FalloffParams { // linear and square
-    float K0 = 1;
-    float Ks = 0.5f;
+    float K0, Ks;
 };
 
 struct PhysicsParams {
-    float K0 = 1;
-    float exp = 1;
-    float Ks = 0.5f;
+    float K0, exp, Ks;
 };
 
-void hall_setparam(void *block, ParamList &params)
-{
-    auto &p = *new (block) HallParams;
-    read_params(params, AttenuationMessage, [&](const char *name, const void *value) {
-        if (param_is(name, "Ks"))
-            p.Ks = read_float(value);
-    });
-}
+// The weight of what arrives, and the constant added to the falloff, alike in every block.
+template <class Block>
+constexpr ParamRow<Block> WeightRow = param<&Block::Ks>("Ks", 0.5f);
+template <class Block>
+constexpr ParamRow<Block> OffsetRow = param<&Block::K0>("K0", 1);
 
-void falloff_setparam(void *block, ParamList &params)
-{
-    auto &p = *new (block) FalloffParams;
-    read_params(params, AttenuationMessage, [&](const char *name, const void *value) {
-        if (param_is(name, "K0"))
-            p.K0 = read_float(value);
-        else if (param_is(name, "Ks"))
-            p.Ks = read_float(value);
-    });
-}
+constexpr ParamRow<HallParams> HallRows[] = {WeightRow<HallParams>};
+constexpr ParamRow<FalloffParams> FalloffRows[] = {OffsetRow<FalloffParams>, WeightRow<FalloffParams>};
+constexpr ParamRow<PhysicsParams> PhysicsRows[] = {
+    OffsetRow<PhysicsParams>,
+    param<&PhysicsParams::exp>("exp", 1),
+    WeightRow<PhysicsParams>,
+};
 
-void physics_setparam(void *block, ParamList &params)
+// Every attenuation shader's parser: the table's defaults, then the list.
+template <class Block, const auto &Rows>
+void attenuation_setparam(void *block, ParamList &params)
 {
-    auto &p = *new (block) PhysicsParams;
-    read_params(params, AttenuationMessage, [&](const char *name, const void *value) {
-        if (param_is(name, "K0"))
-            p.K0 = read_float(value);
-        else if (param_is(name, "exp"))
-            p.exp = read_float(value);
-        else if (param_is(name, "Ks"))
-            p.Ks = read_float(value);
-    });
+    read_settings(params, AttenuationMessage, Rows, *new (block) Block{});
 }
 
 float travelled()
@@ -103,6 +88,10 @@ short physics_shade(void *block)
     attenuate(p.Ks, std::pow(double(travelled()), double(p.exp)) + p.K0);
     return 0;
 }
+
+constexpr auto hall_setparam = attenuation_setparam<HallParams, HallRows>;
+constexpr auto falloff_setparam = attenuation_setparam<FalloffParams, FalloffRows>;
+constexpr auto physics_setparam = attenuation_setparam<PhysicsParams, PhysicsRows>;
 
 constexpr t_rayshadertbl Hall{sizeof(HallParams), hall_setparam, hall_shade, nullptr};
 constexpr t_rayshadertbl Linear{sizeof(FalloffParams), falloff_setparam, linear_shade, nullptr};

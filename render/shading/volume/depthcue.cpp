@@ -3,44 +3,33 @@
 // either side, so only points near it stay clear.
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
-#include "render/core/render_context.h"
-#include "render/geometry/param_reader.h"
+#include "render/shading/volume/fade_params.h"
 #include "render/shading/volume/volume_shaders.h"
 
 #include <cmath>
-#include <new>
 
 namespace fotrel {
 namespace {
 
 struct DepthParams {
-    float mindistance = 0;
-    float maxdistance = 1;
+    float mindistance, maxdistance;
     color background;
 };
 
-void read_depth_params(void *block, ParamList &params, const char *message)
-{
-    auto &p = *new (block) DepthParams;
-    p.background = render_context().shaders.captured_background;
-    read_params(params, message, [&](const char *name, const void *value) {
-        if (param_is(name, "mindistance"))
-            p.mindistance = read_float(value);
-        else if (param_is(name, "maxdistance"))
-            p.maxdistance = read_float(value);
-        else if (param_is(name, "background"))
-            p.background = read_color(value);
-    });
-}
+constexpr ParamRow<DepthParams> DepthRows[] = {
+    param<&DepthParams::mindistance>("mindistance", 0),
+    param<&DepthParams::maxdistance>("maxdistance", 1),
+    BackgroundRow<DepthParams>,
+};
 
 void depthcue_setparam(void *block, ParamList &params)
 {
-    read_depth_params(block, params, "depthcueのパラメータに誤りがある");
+    read_fade_params(block, params, "depthcueのパラメータに誤りがある", DepthRows);
 }
 
 void depthfield_setparam(void *block, ParamList &params)
 {
-    read_depth_params(block, params, "depthfieldのパラメータに誤りがある");
+    read_fade_params(block, params, "depthfieldのパラメータに誤りがある", DepthRows);
 }
 
 // Fades by (the depth's offset from mindistance) over the range; a range of no width fades

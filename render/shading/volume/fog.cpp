@@ -2,31 +2,27 @@
 // the fog's distance.
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
-#include "render/core/render_context.h"
-#include "render/geometry/param_reader.h"
+#include "render/shading/volume/fade_params.h"
 #include "render/shading/volume/volume_shaders.h"
 
 #include <cmath>
-#include <new>
 
 namespace fotrel {
 namespace {
 
 struct FogParams {
-    float distance = 1e38f;
+    float distance;
     color background;
+};
+
+constexpr ParamRow<FogParams> FogRows[] = {
+    param<&FogParams::distance>("distance", 1e38f),
+    BackgroundRow<FogParams>,
 };
 
 void fog_setparam(void *block, ParamList &params)
 {
-    auto &p = *new (block) FogParams;
-    p.background = render_context().shaders.captured_background;
-    read_params(params, "fogのパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "distance"))
-            p.distance = read_float(value);
-        else if (param_is(name, "background"))
-            p.background = read_color(value);
-    });
+    read_fade_params(block, params, "fogのパラメータに誤りがある", FogRows);
 }
 
 short fog_shade(void *block)

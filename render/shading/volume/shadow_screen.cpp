@@ -1,7 +1,7 @@
 // The shadow screen: an occluder that is a grid of bars over the texture coordinates. Light
 // passes the holes whole and takes the surface colour where it meets a bar.
 #include "fotrel/shading.h"
-#include "render/geometry/param_reader.h"
+#include "render/params/param_table.h"
 #include "render/shading/volume/volume_shaders.h"
 
 #include <cmath>
@@ -11,19 +11,18 @@ namespace fotrel {
 namespace {
 
 struct ScreenParams {
-    float frequency = 20; // bars per unit of s and t
-    float density = 0.25f; // width of a bar, as a fraction of its cell
+    float frequency; // bars per unit of s and t
+    float density;   // width of a bar, as a fraction of its cell
+};
+
+constexpr ParamRow<ScreenParams> ScreenRows[] = {
+    param<&ScreenParams::frequency>("frequency", 20),
+    param<&ScreenParams::density>("density", 0.25f),
 };
 
 void screen_setparam(void *block, ParamList &params)
 {
-    auto &p = *new (block) ScreenParams;
-    read_params(params, "スクリーンのパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (param_is(name, "frequency"))
-            p.frequency = read_float(value);
-        else if (param_is(name, "density"))
-            p.density = read_float(value);
-    });
+    read_settings(params, "スクリーンのパラメータに誤りがある", ScreenRows, *new (block) ScreenParams{});
 }
 
 short screen_shade(void *block)

@@ -1,6 +1,7 @@
 // RiDisplay, the driver table and the display state RiBegin leaves.
 #include "display_fixture.h"
 #include "fotrel/display.h"
+#include "fotrel/options.h"
 
 namespace {
 
@@ -137,6 +138,61 @@ TEST_F(RiDisplayTest, FinishDisplayFinishesTheCurrentDriver)
     driver.write(pixel, 3);
     fotrel::finish_display();
     EXPECT_NE(file_bytes(path("shot.ipr")).find("\xd7\xb2\xdd:1/1(100%)"), std::string::npos);
+}
+
+TEST_F(RiDisplayTest, AValueOfTheWrongSortIsReportedOnceAndNotRead)
+{
+    const char *text = "a";
+    const float numbers[3] = {1, 1, 1}; // read as a text pointer, these would point nowhere
+    const short pair[2] = {2, 3};
+    constexpr const char *display_message = "RiDisplayのパラメータに誤りがある";
+    const struct {
+        const char *type; // a display type; null: RiProjection
+        const char *name;
+        RiValueKind sort; // the sort the parameter reads
+        const char *message;
+    } cases[] = {
+        {"file", "origin", RiValueKind::Numbers, display_message},
+        {"superframe", "step", RiValueKind::Numbers, display_message},
+        {"window", "step", RiValueKind::Numbers, display_message}, // the window reads "step" too
+        {"file", "access", RiValueKind::Text, display_message},
+        {"fwindow", "access", RiValueKind::Text, display_message}, // so does the file half
+        {"mem", "size", RiValueKind::Numbers, display_message},
+        {"framebuffer", "IO", RiValueKind::Numbers, "フレームバッファ指定に誤りがある"},
+        {"kelvane", "IO", RiValueKind::Numbers, "フレームバッファ指定に誤りがある"},
+        {nullptr, "fov", RiValueKind::Numbers, "RiProjectionのパラメータに誤りがある"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type ? c.type : "RiProjection") + " " + c.name);
+        const bool reads_text = c.sort == RiValueKind::Text;
+        const RiValueKind other = reads_text ? RiValueKind::Numbers : RiValueKind::Text;
+        const void *wrong_value = reads_text ? static_cast<const void *>(numbers) : &text;
+        const void *right_value = reads_text ? static_cast<const void *>(&text)
+                                  : c.type ? static_cast<const void *>(pair)
+                                           : numbers;
+        auto call = [&](const void *value, RiValueKind sort) {
+            const RiParam params[] = {{c.name, value, sort}, {nullptr, nullptr}};
+            if (c.type)
+                RiDisplayV(path("x.rgb").c_str(), c.type, "rgb", params);
+            else
+                RiProjectionV("perspective", params);
+        };
+
+        RiBegin(nullptr);
+        recorder.clear();
+        call(wrong_value, other);
+        EXPECT_EQ(recorder.texts(), std::vector<std::string>{c.message});
+        const fotrel::RenderContext &context = fotrel::render_context();
+        EXPECT_EQ(context.display.origin_x, 0);
+        EXPECT_EQ(context.display.step_x, 1);
+        EXPECT_FALSE(context.display.setup.append);
+        EXPECT_EQ(context.options.fov, 90);
+        RiStatus();
+
+        recorder.clear();
+        call(right_value, c.sort);
+        EXPECT_TRUE(recorder.texts().empty());
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@ namespace {
 
 using testing_support::expect_near;
 using primitive_testing::aim;
+using primitive_testing::expect_intervals;
 using primitive_testing::intersect;
 using primitive_testing::RecordingDrawer;
 using PrimitiveTest = testing_support::RenderTest;
@@ -131,12 +132,8 @@ TEST_F(PrimitiveTest, SphereIntervals)
 {
     RiTranslate(0, 0, 5);
     SceneNode *node = RiPrimitive("sphere", RI_NULL);
-    const struct {
-        const char *name;
-        point origin, direction;
-        short count;
-        float entry, exit;
-    } cases[] = {
+    ASSERT_NE(node, nullptr);
+    expect_intervals(node, {
         {"camera ray through the centre", {0, 0, 0}, {0, 0, 1}, 2, 4, 6},
         {"camera ray away from it", {0, 0, 0}, {0, 0, -1}, 0, 0, 0},
         {"from inside", {0, 0, 5}, {0, 0, 1}, 2, -1, 1},
@@ -145,17 +142,7 @@ TEST_F(PrimitiveTest, SphereIntervals)
         {"grazing within the tolerance", {0.99999f, 0, 0}, {0, 0, 1}, 0, 0, 0},
         {"just inside the tolerance", {0.9999f, 0, 0}, {0, 0, 1}, 2, 5 - 0.01414f, 5 + 0.01414f},
         {"sideways", {-3, 0, 5}, {1, 0, 0}, 2, 2, 4},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        aim(c.origin, c.direction);
-        shading::HitEntry = shading::HitExit = 99;
-        ASSERT_EQ(intersect(node), c.count);
-        if (c.count) {
-            EXPECT_NEAR(shading::HitEntry, c.entry, 1e-3f);
-            EXPECT_NEAR(shading::HitExit, c.exit, 1e-3f);
-        }
-    }
+    });
 }
 
 // Rays that start far from a closed surface, as reflections of a distant floor and their
@@ -277,29 +264,16 @@ TEST_F(PrimitiveTest, BoxSlabsNormalsAndMapping)
 {
     const float b[6] = {-1, 1, -2, 2, 4, 6};
     SceneNode *node = RiPrimitive("bound", "bound", b, RI_NULL);
+    ASSERT_NE(node, nullptr);
     const t_rayprimitivetbl &box = *node->descriptor;
-    const struct {
-        const char *name;
-        point origin, direction;
-        short count;
-        float entry, exit;
-    } rays[] = {
+    expect_intervals(node, {
         {"camera ray", {0, 0, 0}, {0, 0, 1}, 2, 4, 6},
         {"parallel inside the slabs", {0.5f, 0, 0}, {0, 0, 1}, 2, 4, 6},
         {"parallel outside a slab", {1.5f, 0, 0}, {0, 0, 1}, 0, 0, 0},
         {"from inside", {0, 0, 5}, {1, 0, 0}, 2, -1, 1},
         {"box behind", {0, 0, 7}, {0, 0, 1}, 0, 0, 0},
         {"diagonal past a corner", {0, 0, 0}, {1, 0, 2}, 0, 0, 0},
-    };
-    for (const auto &r : rays) {
-        SCOPED_TRACE(r.name);
-        aim(r.origin, r.direction);
-        ASSERT_EQ(intersect(node), r.count);
-        if (r.count) {
-            EXPECT_NEAR(shading::HitEntry, r.entry, 1e-5f);
-            EXPECT_NEAR(shading::HitExit, r.exit, 1e-5f);
-        }
-    }
+    });
 
     // The normal follows the ray's largest direction component and faces out of the box.
     aim({0, 0, 0}, {0, 0, 1});

@@ -6,13 +6,16 @@
 #include "support/render_fixture.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 
 namespace {
 
 using primitive_testing::aim;
+using primitive_testing::expect_intervals;
 using primitive_testing::intersect;
+using primitive_testing::RayCase;
 using primitive_testing::wire_of;
 using testing_support::expect_near;
 using QuadricTest = testing_support::RenderTest;
@@ -26,50 +29,52 @@ const fotrel::QuadricInstance &quadric_of(const SceneNode *node)
     return *static_cast<const fotrel::QuadricInstance *>(node->instance);
 }
 
+// The rays of one kind's default instance.
+void expect_default_intervals(const char *kind, std::initializer_list<RayCase> cases)
+{
+    SCOPED_TRACE(kind);
+    SceneNode *node = RiPrimitive(kind, RI_NULL);
+    ASSERT_NE(node, nullptr);
+    expect_intervals(node, cases);
+}
+
 TEST_F(QuadricTest, DefaultIntervals)
 {
     // Every default quadric around (0, 0, 5): the cone's apex at z = 6, the hyperboloid of one
     // sheet's waist at z = 5, the sheets of the other's vertices at z = 5 and 3, the
     // paraboloid's vertex at z = 5.
-    const struct {
-        const char *kind, *name;
-        point origin, direction;
-        short count;
-        float entry, exit;
-    } cases[] = {
-        {"ellipsoid", "camera ray through the centre", {0, 0, 0}, {0, 0, 1}, 2, 4, 6},
-        {"ellipsoid", "from inside", {0, 0, 5}, {0, 0, 1}, 2, -1, 1},
-        {"ellipsoid", "tangent", {1, 0, 0}, {0, 0, 1}, 0, 0, 0},
-        {"ellipsoid", "behind the origin", {0, 0, 7.5f}, {0, 0, 1}, 0, 0, 0},
-        {"cone", "across one nappe", {-5, 0, 5}, {1, 0, 0}, 2, 4, 6},
-        {"cone", "camera ray through both nappes", {0, 0, 0}, {0.1f, 0, 1}, 2, -Far, 6 / 1.1f * std::sqrt(1.01f)},
-        {"cone", "up the axis inside the upper nappe", {0.5f, 0, 8}, {0, 0, 1}, 0, 0, 0},
-        {"hyper1", "across the waist", {-5, 0, 5}, {1, 0, 0}, 2, 4, 6},
-        {"hyper1", "in and out of the sheet", {2, 0, 0}, {0, 0, 1}, 2, -Far, 5 - Root3},
-        {"hyper1", "up the throat", {0, 0, 0}, {0, 0, 1}, 0, 0, 0},
-        {"hyper2", "camera ray through both sheets", {0, 0, 0}, {0, 0, 1}, 2, -Far, 3},
-        {"hyper2", "across the upper sheet", {-5, 0, 6}, {1, 0, 0}, 2, 5 - Root3, 5 + Root3},
-        {"hyper2", "between the sheets", {-5, 0, 4}, {1, 0, 0}, 0, 0, 0},
-        {"cylinder", "across", {-5, 0, 7}, {1, 0, 0}, 2, 4, 6},
-        {"cylinder", "from inside", {0, 0, 5}, {1, 0, 0}, 2, -1, 1},
-        {"cylinder", "along the axis", {0, 0, 0}, {0, 0, 1}, 0, 0, 0},
-        {"cylinder", "both roots behind", {3, 0, 5}, {1, 0, 0}, 0, 0, 0},
-        {"paraboloid", "across the bowl", {-5, 0, 6}, {1, 0, 0}, 2, 4, 6},
-        {"paraboloid", "both roots behind", {3, 0, 6}, {1, 0, 0}, 0, 0, 0},
-    };
     RiTranslate(0, 0, 5);
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.kind << ": " << c.name);
-        SceneNode *node = RiPrimitive(c.kind, RI_NULL);
-        ASSERT_NE(node, nullptr);
-        aim(c.origin, c.direction);
-        shading::HitEntry = shading::HitExit = 99;
-        ASSERT_EQ(intersect(node), c.count);
-        if (c.count) {
-            EXPECT_NEAR(shading::HitEntry, c.entry, 1e-4f);
-            EXPECT_NEAR(shading::HitExit, c.exit, 1e-4f);
-        }
-    }
+    expect_default_intervals("ellipsoid", {
+        {"camera ray through the centre", {0, 0, 0}, {0, 0, 1}, 2, 4, 6},
+        {"from inside", {0, 0, 5}, {0, 0, 1}, 2, -1, 1},
+        {"tangent", {1, 0, 0}, {0, 0, 1}, 0, 0, 0},
+        {"behind the origin", {0, 0, 7.5f}, {0, 0, 1}, 0, 0, 0},
+    });
+    expect_default_intervals("cone", {
+        {"across one nappe", {-5, 0, 5}, {1, 0, 0}, 2, 4, 6},
+        {"camera ray through both nappes", {0, 0, 0}, {0.1f, 0, 1}, 2, -Far, 6 / 1.1f * std::sqrt(1.01f)},
+        {"up the axis inside the upper nappe", {0.5f, 0, 8}, {0, 0, 1}, 0, 0, 0},
+    });
+    expect_default_intervals("hyper1", {
+        {"across the waist", {-5, 0, 5}, {1, 0, 0}, 2, 4, 6},
+        {"in and out of the sheet", {2, 0, 0}, {0, 0, 1}, 2, -Far, 5 - Root3},
+        {"up the throat", {0, 0, 0}, {0, 0, 1}, 0, 0, 0},
+    });
+    expect_default_intervals("hyper2", {
+        {"camera ray through both sheets", {0, 0, 0}, {0, 0, 1}, 2, -Far, 3},
+        {"across the upper sheet", {-5, 0, 6}, {1, 0, 0}, 2, 5 - Root3, 5 + Root3},
+        {"between the sheets", {-5, 0, 4}, {1, 0, 0}, 0, 0, 0},
+    });
+    expect_default_intervals("cylinder", {
+        {"across", {-5, 0, 7}, {1, 0, 0}, 2, 4, 6},
+        {"from inside", {0, 0, 5}, {1, 0, 0}, 2, -1, 1},
+        {"along the axis", {0, 0, 0}, {0, 0, 1}, 0, 0, 0},
+        {"both roots behind", {3, 0, 5}, {1, 0, 0}, 0, 0, 0},
+    });
+    expect_default_intervals("paraboloid", {
+        {"across the bowl", {-5, 0, 6}, {1, 0, 0}, 2, 4, 6},
+        {"both roots behind", {3, 0, 6}, {1, 0, 0}, 0, 0, 0},
+    });
 }
 
 TEST_F(QuadricTest, ParametersShapeEachKind)
@@ -89,13 +94,10 @@ TEST_F(QuadricTest, ParametersShapeEachKind)
         {"paraboloid", "constant cz, not cz / c", {0, 0, 1}, {1, 1, 2}, 7, 1, 4},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.kind << ": " << c.name);
+        SCOPED_TRACE(c.kind);
         SceneNode *node = RiPrimitive(c.kind, "Sc", &c.centre, "Ss", &c.radii, "Sr", &c.size, RI_NULL);
         ASSERT_NE(node, nullptr);
-        aim({-10, 0, c.z}, {1, 0, 0});
-        ASSERT_EQ(intersect(node), 2);
-        EXPECT_NEAR(shading::HitEntry, 10 - c.half_chord, 1e-4f);
-        EXPECT_NEAR(shading::HitExit, 10 + c.half_chord, 1e-4f);
+        expect_intervals(node, {{c.name, {-10, 0, c.z}, {1, 0, 0}, 2, 10 - c.half_chord, 10 + c.half_chord}});
     }
 }
 
@@ -122,10 +124,7 @@ TEST_F(QuadricTest, FrameGoesToCameraSpace)
     RiTranslate(0, 0, 5);
     RiScale(2, 2, 2);
     SceneNode *ellipsoid = RiPrimitive("ellipsoid", RI_NULL);
-    aim({0, 0, 0}, {0, 0, 1});
-    ASSERT_EQ(intersect(ellipsoid), 2);
-    EXPECT_NEAR(shading::HitEntry, 3, 1e-4f);
-    EXPECT_NEAR(shading::HitExit, 7, 1e-4f);
+    expect_intervals(ellipsoid, {{"camera ray through the centre", {0, 0, 0}, {0, 0, 1}, 2, 3, 7}});
     EXPECT_EQ(quadric_of(ellipsoid).frame.radii[0], 1); // the extents are not scaled
 }
 

@@ -2,7 +2,7 @@
 #include "fotrel/shaders.h"
 #include "render/core/render_context.h"
 #include "render/core/transform.h"
-#include "render/geometry/param_reader.h"
+#include "render/params/param_table.h"
 #include "render/shading/lights.h"
 #include "render/shading/shader_binding.h"
 #include "support/render_fixture.h"
@@ -19,19 +19,15 @@ struct TestParams {
     color tint;
 };
 
+constexpr fotrel::ParamRow<TestParams> TestRows[] = {
+    fotrel::param<&TestParams::ka>("Ka", 1),
+    fotrel::param<&TestParams::kd>("Kd", 0.5f),
+    fotrel::param<&TestParams::tint>("tint", {0, 0, 0}),
+};
+
 void test_setparam(void *block, ParamList &params)
 {
-    auto &p = *static_cast<TestParams *>(block);
-    p.ka = 1;
-    p.kd = 0.5f;
-    fotrel::read_params(params, "テストのパラメータに誤りがある", [&](const char *name, const void *value) {
-        if (fotrel::param_is(name, "Ka"))
-            p.ka = fotrel::read_float(value);
-        else if (fotrel::param_is(name, "Kd"))
-            p.kd = fotrel::read_float(value);
-        else if (fotrel::param_is(name, "tint"))
-            p.tint = fotrel::read_color(value);
-    });
+    fotrel::read_settings(params, "テストのパラメータに誤りがある", TestRows, *static_cast<TestParams *>(block));
 }
 
 int shade_calls = 0;

@@ -3,30 +3,43 @@
 
 #include "render/shading/lights.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using LightParams = light_testing::LightTest;
 
+// Every light with its message and the parameters it reads: numbers, and texts.
+struct LightCase {
+    const char *name;
+    bool volume;
+    const char *message;
+    std::vector<const char *> numbers, texts;
+};
+const LightCase lights[] = {
+    {"ambientlight", false, "周囲光源のパラメータに誤りがある", {"intensity", "lightcolor"}, {}},
+    {"distantlight", false, "平行光源のパラメータに誤りがある", {"intensity", "lightcolor", "from", "to"}, {}},
+    {"pointlight", false, "点光源のパラメータに誤りがある", {"intensity", "lightcolor", "from", "k0", "resolution"}, {}},
+    {"spotlight", false, "スポット光源のパラメータに誤りがある",
+     {"intensity", "lightcolor", "from", "to", "coneangle", "conedeltaangle", "beamdistribution", "k0", "resolution"},
+     {}},
+    {"slideprojector", false, "ﾌﾟﾛｼﾞｪｸﾀ光源ﾊﾟﾗﾒｰﾀに誤りがある", {"fieldofview", "from", "to", "up", "depth"},
+     {"slidename", "swrap", "twrap"}},
+    {"linelight", false, "線光源のパラメータに誤りがある",
+     {"intensity", "lightcolor", "left", "right", "k0", "resolution"}, {}},
+    {"planelight", false, "面光源のパラメータに誤りがある",
+     {"intensity", "lightcolor", "origin", "x", "y", "k0", "resolution"}, {}},
+    {"spotvolume", true, "スポットボリュームのパラメータに誤りがある",
+     {"intensity", "lightcolor", "from", "to", "coneangle", "mindistance", "maxdistance", "background"}, {}},
+    {"cylindervolume", true, "cylinderボリュームのパラメータに誤りがある",
+     {"intensity", "lightcolor", "from", "Ss", "Sr", "Sc", "mindistance", "maxdistance", "background"}, {}},
+};
+
 TEST_F(LightParams, AMissingValueReportsTheLightsMessageAndKeepsTheLight)
 {
-    struct Case {
-        const char *name;
-        bool volume;
-        const char *message;
-    };
-    const Case cases[] = {
-        {"ambientlight", false, "周囲光源のパラメータに誤りがある"},
-        {"distantlight", false, "平行光源のパラメータに誤りがある"},
-        {"pointlight", false, "点光源のパラメータに誤りがある"},
-        {"spotlight", false, "スポット光源のパラメータに誤りがある"},
-        {"slideprojector", false, "ﾌﾟﾛｼﾞｪｸﾀ光源ﾊﾟﾗﾒｰﾀに誤りがある"},
-        {"linelight", false, "線光源のパラメータに誤りがある"},
-        {"planelight", false, "面光源のパラメータに誤りがある"},
-        {"spotvolume", true, "スポットボリュームのパラメータに誤りがある"},
-        {"cylindervolume", true, "cylinderボリュームのパラメータに誤りがある"},
-    };
     const float intensity = 2;
-    for (const Case &c : cases) {
+    for (const LightCase &c : lights) {
         SCOPED_TRACE(c.name);
         recorder.clear();
         const RiParam params[] = {{"unknown", &intensity}, {"intensity", nullptr}, {nullptr, nullptr}};
@@ -36,6 +49,44 @@ TEST_F(LightParams, AMissingValueReportsTheLightsMessageAndKeepsTheLight)
         EXPECT_EQ(recorder.texts(), std::vector<std::string>{c.message});
         EXPECT_EQ(RiStatus(), -1);
     }
+}
+
+// A text where a light reads numbers, or numbers where it reads a text, as a script's binding
+// marks them: the light's message, and the value is never read as the other sort.
+TEST_F(LightParams, AValueOfTheWrongSortReportsTheLightsMessage)
+{
+    const char *text = "x";
+    const float numbers[3] = {1, 1, 1};
+    const auto check = [&](const LightCase &c, const RiParam &wrong) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << wrong.name);
+        recorder.clear();
+        const RiParam params[] = {wrong, {nullptr, nullptr}};
+        t_raylight *light = c.volume ? RiVolumeLightSourceV(c.name, params) : RiLightSourceV(c.name, params);
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(recorder.texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(RiStatus(), -1);
+    };
+    for (const LightCase &c : lights) {
+        for (const char *name : c.numbers)
+            check(c, {name, &text, RiValueKind::Text});
+        for (const char *name : c.texts)
+            check(c, {name, numbers, RiValueKind::Numbers});
+    }
+}
+
+// The reading ends there, as at a missing value: what came before is kept, nothing after is read.
+TEST_F(LightParams, AValueOfTheWrongSortEndsTheReading)
+{
+    const float intensity = 2;
+    const char *text = "x";
+    const color black{0, 0, 0};
+    const RiParam params[] = {{"intensity", &intensity, RiValueKind::Numbers},
+                              {"k0", &text, RiValueKind::Text},
+                              {"lightcolor", &black, RiValueKind::Numbers},
+                              {nullptr, nullptr}};
+    t_raylight *light = RiLightSourceV("pointlight", params);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light_at(light, {0, 0, 1}), color(2, 2, 2));
 }
 
 TEST_F(LightParams, ValuesBeforeTheMissingOneAreKept)

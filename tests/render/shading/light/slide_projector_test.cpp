@@ -67,4 +67,18 @@ TEST_F(SlideProjector, WithoutASlideTheLightIsDark)
     EXPECT_EQ(light_at(light, {0, 0, 1}), color(0, 0, 0));
 }
 
+// The projector's default position is a point of camera space; a given one is of the current space.
+TEST_F(SlideProjector, OnlyAGivenPositionIsCarriedIntoCameraSpace)
+{
+    RiTranslate(0, 1, 0);
+    const point from{8, -4, 10};
+    t_raylight *given = RiLightSource("slideprojector", "from", &from, RI_NULL);
+    t_raylight *defaulted = RiLightSource("slideprojector", RI_NULL);
+    RiIdentity(nullptr);
+    ASSERT_NE(given, nullptr);
+    ASSERT_NE(defaulted, nullptr);
+    expect_near(light_vector(given, {0, 0, 0}), {8, -3, 10});
+    expect_near(light_vector(defaulted, {0, 0, 0}), {8, -4, 10});
+}
+
 } // namespace

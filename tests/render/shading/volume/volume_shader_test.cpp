@@ -2,6 +2,7 @@
 #include "fotrel/shaders.h"
 #include "render/core/render_context.h"
 #include "render/shading/shader_tables.h"
+#include "render/shading/volume/bind_shader.h"
 #include "support/render_fixture.h"
 
 #include <cmath>
@@ -39,20 +40,7 @@ protected:
     // Binds `name` as a shader of `kind` and returns the instance.
     const t_rayshader *bind(ShaderKind kind, const char *name, std::vector<RiParam> params = {})
     {
-        params.push_back({nullptr, nullptr});
-        const RiParam *list = params.data();
-        GraphicsState &attributes = *fotrel::render_context().attributes;
-        switch (kind) {
-        case ShaderKind::Atmosphere: RiAtmosphereV(name, list); return attributes.atmosphere;
-        case ShaderKind::Interior: RiInteriorV(name, list); return attributes.interior;
-        case ShaderKind::Exterior: RiExteriorV(name, list); return attributes.exterior;
-        case ShaderKind::ReduceShadow: RiReduceShadowV(name, list); return attributes.reduce_shadow;
-        case ShaderKind::ReduceReflect: RiReduceReflectV(name, list); return attributes.reduce_reflect;
-        case ShaderKind::ReduceRefract: RiReduceRefractV(name, list); return attributes.reduce_refract;
-        case ShaderKind::ReduceDiffuse: RiReduceDiffuseV(name, list); return attributes.reduce_diffuse;
-        case ShaderKind::Imager: RiImagerV(name, list); return fotrel::render_context().shaders.imager;
-        default: ADD_FAILURE() << "not a kind of this family"; return nullptr;
-        }
+        return testing_support::bind_shader(kind, name, std::move(params));
     }
 
     void run(ShaderKind kind, const char *name, std::vector<RiParam> params = {})
