@@ -7,11 +7,11 @@
 #include "fotrel/graphics_state.h"
 #include "fotrel/types.h"
 #include "platform/block_list.h"
-#include "render/core/group_accel.h"
-#include "render/core/options.h"
-#include "render/core/render_state.h"
-#include "render/core/scene.h"
-#include "render/core/worker_pool.h"
+#include "render/trace/group_accel.h"
+#include "render/api/options.h"
+#include "render/output/render_state.h"
+#include "render/scene/scene.h"
+#include "render/output/worker_pool.h"
 #include "render/shading/shader_state.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "fotrel/display.h"
 #include "platform/bitmap.h"
 #include "render/core/allocator.h"
-#include "render/core/release.h"
+#include "render/scene/release.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,7 +4,7 @@
 // and mapping.
 #include "fotrel/shading.h"
 #include "fotrel/transform.h"
-#include "render/core/transform.h"
+#include "render/api/transform.h"
 #include "render/core/vector_math.h"
 #include "render/geometry/half_space.h"
 #include "render/geometry/primitive_kinds.h"

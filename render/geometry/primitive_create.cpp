@@ -3,10 +3,10 @@
 #include "fotrel/primitive.h"
 #include "fotrel/scene.h"
 #include "render/core/allocator.h"
-#include "render/core/attributes.h"
+#include "render/api/attributes.h"
 #include "render/core/render_context.h"
-#include "render/core/scene.h"
-#include "render/core/transform.h"
+#include "render/scene/scene.h"
+#include "render/api/transform.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include "fotrel/shading.h"
 #include "fotrel/transform.h"
 #include "render/core/matrix.h"
-#include "render/core/transform.h"
+#include "render/api/transform.h"
 #include "render/core/vector_math.h"
 #include "render/geometry/longitude.h"
 #include "render/geometry/primitive_kinds.h"

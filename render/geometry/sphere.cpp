@@ -4,7 +4,7 @@
 #include "fotrel/shading.h"
 #include "fotrel/transform.h"
 #include "render/core/matrix.h"
-#include "render/core/transform.h"
+#include "render/api/transform.h"
 #include "render/core/vector_math.h"
 #include "render/params/param_table.h"
 #include "render/geometry/primitive_kinds.h"

@@ -3,7 +3,7 @@
 // direction slopes for camera rays, so that the many triangles of a mesh are cheap to miss.
 #include "fotrel/shading.h"
 #include "fotrel/transform.h"
-#include "render/core/transform.h"
+#include "render/api/transform.h"
 #include "render/core/vector_math.h"
 #include "render/geometry/primitive_kinds.h"
 #include "render/params/param_table.h"

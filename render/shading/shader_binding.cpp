@@ -4,10 +4,10 @@
 #include "fotrel/shaders.h"
 
 #include "render/core/allocator.h"
-#include "render/core/attributes.h"
+#include "render/api/attributes.h"
 #include "render/core/matrix.h"
 #include "render/core/render_context.h"
-#include "render/core/transform.h"
+#include "render/api/transform.h"
 #include "render/shading/shader_binding.h"
 #include "render/shading/shader_tables.h"
 

@@ -1,6 +1,6 @@
-#include "render/core/attributes.h"
+#include "render/api/attributes.h"
 #include "render/core/render_context.h"
-#include "render/core/transform.h"
+#include "render/api/transform.h"
 #include "fotrel/reflectance.h"
 #include "support/render_fixture.h"
 

@@ -1,5 +1,5 @@
 #include "render/core/render_context.h"
-#include "render/core/scene.h"
+#include "render/scene/scene.h"
 #include "support/render_fixture.h"
 
 #include <functional>

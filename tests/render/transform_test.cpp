@@ -1,5 +1,5 @@
 #include "render/core/render_context.h"
-#include "render/core/transform.h"
+#include "render/api/transform.h"
 #include "support/render_fixture.h"
 
 #include <functional>

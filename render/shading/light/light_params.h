@@ -4,7 +4,7 @@
 
 #include "fotrel/transform.h"
 #include "fotrel/types.h"
-#include "render/core/transform.h"
+#include "render/api/transform.h"
 #include "render/params/param_table.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // The texture settings of the current attributes: the corner coordinates and the wrap modes.
 #include "fotrel/texture.h"
 
-#include "render/core/attributes.h"
+#include "render/api/attributes.h"
 #include "render/shading/texture/map_binding.h"
 
 void RiTextureCoordinates(float s1, float t1, float s2, float t2, float s3, float t3, float s4, float t4)

@@ -1,7 +1,7 @@
 // The flat kinds: plane, cut, disk and cutdisk.
 #include "primitive_rays.h"
 
-#include "render/core/transform.h"
+#include "render/api/transform.h"
 #include "support/render_fixture.h"
 
 #include <numbers>

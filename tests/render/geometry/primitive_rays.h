@@ -8,7 +8,7 @@
 
 #include "fotrel/primitive.h"
 #include "fotrel/shading.h"
-#include "render/core/scene.h"
+#include "render/scene/scene.h"
 #include "render/core/vector_math.h"
 
 #include <vector>

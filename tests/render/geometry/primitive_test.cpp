@@ -3,8 +3,8 @@
 
 #include "fotrel/primitive.h"
 #include "render/core/render_context.h"
-#include "render/core/scene.h"
-#include "render/core/transform.h"
+#include "render/scene/scene.h"
+#include "render/api/transform.h"
 #include "render/core/vector_math.h"
 #include "render/geometry/sphere.h"
 #include "support/render_fixture.h"

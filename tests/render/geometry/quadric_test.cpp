@@ -1,7 +1,7 @@
 // The quadric kinds: ellipsoid, cone, hyper1, hyper2, cylinder and paraboloid.
 #include "primitive_rays.h"
 
-#include "render/core/transform.h"
+#include "render/api/transform.h"
 #include "render/geometry/quadric.h"
 #include "support/render_fixture.h"
 

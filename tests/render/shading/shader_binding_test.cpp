@@ -1,7 +1,7 @@
 // Binding shaders and lights by name and by descriptor, and the parameter-list protocol.
 #include "fotrel/shaders.h"
 #include "render/core/render_context.h"
-#include "render/core/transform.h"
+#include "render/api/transform.h"
 #include "render/params/param_table.h"
 #include "render/shading/lights.h"
 #include "render/shading/shader_binding.h"

@@ -2,7 +2,7 @@
 #include "light_fixture.h"
 
 #include "render/core/render_context.h"
-#include "render/core/trace_context.h"
+#include "render/trace/trace_context.h"
 
 namespace {
 

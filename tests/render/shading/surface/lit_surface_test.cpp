@@ -4,7 +4,7 @@
 #include "fotrel/reflectance.h"
 #include "fotrel/shaders.h"
 #include "render/core/render_context.h"
-#include "render/core/trace_context.h"
+#include "render/trace/trace_context.h"
 #include "render/shading/default_shaders.h"
 #include "render/shading/random.h"
 #include "render/shading/shader_tables.h"

@@ -2,7 +2,7 @@
 // own standing in for the lights: its specular and diffuse results are known.
 #include "fotrel/shaders.h"
 #include "render/core/render_context.h"
-#include "render/core/trace_context.h"
+#include "render/trace/trace_context.h"
 #include "render/shading/random.h"
 #include "render/shading/shader_tables.h"
 #include "support/render_fixture.h"

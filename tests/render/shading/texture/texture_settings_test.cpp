@@ -1,8 +1,8 @@
 // The texture corners and wrap modes, through the conversion the tracer runs for every hit.
 #include "fotrel/texture.h"
 
-#include "render/core/attributes.h"
-#include "render/core/texture_coordinates.h"
+#include "render/api/attributes.h"
+#include "render/trace/texture_coordinates.h"
 #include "support/render_fixture.h"
 
 namespace {

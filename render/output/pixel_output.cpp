@@ -1,0 +1,99 @@
+#include "render/output/pixel_output.h"
+
+#include "fotrel/shading.h"
+#include "fotrel/sl_math.h"
+#include "render/core/render_context.h"
+#include "render/output/sampling.h"
+#include "render/core/vector_math.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fotrel {
+namespace {
+
+constexpr QuantizeRecord NormalRecord{127, -128, 127, 0};
+
+void append(LineBuffer &line, int value)
+{
+    if (line.index < line.capacity)
+        line.words[line.index++] = static_cast<std::uint16_t>(value);
+}
+
+int quantize_depth(const QuantizeRecord &record, float distance, const Options &options)
+{
+    const float z = (distance - options.near_clip) / (options.far_clip - options.near_clip);
+    return z >= SurfaceEpsilon ? quantize(record, z) : 0;
+}
+
+// x truncated toward zero and held in [lo, hi]. A channel that is not a number (0/0 in a
+// colour, an exposure of infinity) counts as 0: black, where it cannot be shown as anything.
+double truncated_into(double x, double lo, double hi)
+{
+    if (std::isnan(x))
+        return std::clamp(0.0, lo, hi);
+    return std::trunc(std::clamp(x, lo, hi));
+}
+
+} // namespace
+
+int quantize(const QuantizeRecord &record, float v)
+{
+    double value;
+    if (record.dither != 0) {
+        const int k = static_cast<int>(3 * ::noise(record.dither)) % 2;
+        value = truncated_into(k + v * record.scale, -1e15, 1e15) * record.dither;
+    } else {
+        value = v * record.scale;
+    }
+    return static_cast<int>(truncated_into(value, record.min, record.max));
+}
+
+void apply_exposure()
+{
+    using namespace shading;
+    const ExposureRecord &exposure = render_context().options.exposure;
+    float *channels[3] = {&Ci.r, &Ci.g, &Ci.b};
+    for (float *c : channels)
+        *c = static_cast<float>(std::pow(double(*c) * exposure.gain, exposure.inverse_gamma));
+}
+
+void output_pixel(LineBuffer &line)
+{
+    using namespace shading;
+    RenderContext &context = render_context();
+    const Options &options = context.options;
+    const PixelState &pixel = pixel_state();
+
+    apply_exposure();
+    if (const t_rayshader *imager = context.shaders.imager) {
+        CurrentLight = imager;
+        imager->table->shade(imager->param);
+    }
+    const int r = quantize(options.quantize[0], Ci.r);
+    const int g = quantize(options.quantize[1], Ci.g);
+    const int b = quantize(options.quantize[2], Ci.b);
+    const int a = quantize(options.quantize[3], std::max({Oi.r, Oi.g, Oi.b}));
+    const int z = quantize_depth(options.quantize[4], pixel.nearest_depth, options);
+    const int d = quantize_depth(options.quantize[5], pixel.nearest_distance, options);
+    const int n[3] = {quantize(NormalRecord, N.x), quantize(NormalRecord, N.y), quantize(NormalRecord, N.z)};
+
+    const std::string &letters = context.display.setup.mode;
+    for (int repeat = 0; repeat < context.screen.step_x; ++repeat)
+        for (char letter : letters)
+            switch (letter) {
+            case 'r': append(line, r); break;
+            case 'g': append(line, g); break;
+            case 'b': append(line, b); break;
+            case 'a': append(line, a); break;
+            case 'z': append(line, z); break;
+            case 'd': append(line, d); break;
+            case 'n':
+                for (int value : n)
+                    append(line, value);
+                break;
+            default: break;
+            }
+}
+
+} // namespace fotrel

@@ -1,0 +1,72 @@
+// The state of a prepared render: the screen set up from the options at RiWorldEnd and the
+// progress of the step-by-step loop.
+#pragma once
+
+#include "fotrel/types.h"
+#include "render/output/primary_ray.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace fotrel {
+
+/// Render modes chosen at RiWorldEnd from the name given to RiBegin.
+enum RenderMode : short {
+    MODE_CLEAR = 0,
+    MODE_NORMAL = 1,
+    MODE_ANTI = 2,
+    MODE_PAINTER = 3,
+    MODE_PREVIEW = 4,
+};
+
+/// The screen as RiWorldEnd sets it up.
+struct ScreenSetup {
+    float tan_half_fov = 1;
+    float left = 0, right = 0, top = 0, bottom = 0; // narrowed to the crop window
+    int width = 0, height = 0;                      // image size in pixels
+    float dx = 0, dy = 0;                           // screen step per traced column, line
+    int columns = 0, lines = 0;                     // image columns and lines in pixels
+    float cylinder_radius = 1;
+    int step_x = 1, step_y = 1;                     // pixel step, as whole pixels
+};
+
+/// The channel values of one traced line as they are built.
+struct LineBuffer {
+    std::uint16_t *words = nullptr;
+    int capacity = 0;
+    int index = 0;
+};
+
+struct RenderProgress {
+    short running = 0;      // 0 idle, finished or stopped; 1 running; 2 while resuming
+    bool stopped = false;   // stopped by the user: a resume step may go on
+    RenderMode mode = MODE_NORMAL;
+    bool wire = false;
+    bool corner_row = false; // anti mode: the top row of corners is still being traced
+    int column = 0, line = 0;
+    float x = 0, y = 0;
+    float half_dx = 0, half_dy = 0;
+    int traced_columns = 0, traced_lines = 0;
+    float jitter_x = 0, jitter_y = 0;
+    float lens_scale_x = 0, lens_scale_y = 0; // with depth of field: scale of the lens offsets
+    float samples_min = 0, samples_max = 0;
+    LineBuffer buffer;      // the traced line being built
+    int line_limit = 0;     // words of one image line: what is written of the buffer
+    long output_offset = 0;
+    color *corners = nullptr; // anti mode: the top corners of the current line
+    color last_corner;        // anti mode: the bottom-left corner of the current pixel
+    float wire_scale_x = 0, wire_scale_y = 0, wire_origin_x = 0, wire_origin_y = 0;
+    float painter_loop = 1;
+    // Batch rendering: lines traced ahead of the one the display waits for, and the next line
+    // to hand to a worker.
+    std::map<int, std::vector<std::uint16_t>> batch_lines;
+    int batch_next = 0;
+    // Painter mode: one bit per image position for the current pass, of 32 passes.
+    unsigned char *painted = nullptr;
+    long paint_columns = 0, paint_rows = 0, paint_cells = 0;
+    long strokes_per_pass = 1, stroke = 0;
+    int pass = 0;
+};
+
+} // namespace fotrel

@@ -1,0 +1,463 @@
+#include "render/trace/group_accel.h"
+
+#include "render/core/render_context.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <unordered_set>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace fotrel {
+namespace {
+
+void grow(BoundingBox &box, const BoundingBox &other)
+{
+    box.min = {std::min(box.min.x, other.min.x), std::min(box.min.y, other.min.y), std::min(box.min.z, other.min.z)};
+    box.max = {std::max(box.max.x, other.max.x), std::max(box.max.y, other.max.y), std::max(box.max.z, other.max.z)};
+}
+
+BoundingBox empty_box()
+{
+    const float big = std::numeric_limits<float>::max();
+    return {{big, big, big}, {-big, -big, -big}};
+}
+
+// A margin for the rounding of the hits computed against the box.
+void pad(BoundingBox &box)
+{
+    const float largest = std::max({std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.min.z),
+                                    std::fabs(box.max.x), std::fabs(box.max.y), std::fabs(box.max.z)});
+    const float margin = 1e-5f * (1 + largest);
+    box.min -= point(margin, margin, margin);
+    box.max += point(margin, margin, margin);
+}
+
+using Entries = std::vector<GroupAccel::Entry>;
+
+float centre(const BoundingBox &box, int axis)
+{
+    return axis == 0 ? box.min.x + box.max.x : axis == 1 ? box.min.y + box.max.y : box.min.z + box.max.z;
+}
+
+BoundingBox entries_box(const Entries &entries, int first, int count)
+{
+    BoundingBox box = empty_box();
+    for (int i = first; i < first + count; ++i)
+        grow(box, entries[static_cast<std::size_t>(i)].box);
+    return box;
+}
+
+// Orders entries [first, first + count) so that the first count / 2 have the lower centres
+// along the longest axis of their bounds.
+void split_entries(Entries &entries, int first, int count)
+{
+    const BoundingBox box = entries_box(entries, first, count);
+    const point extent = box.max - box.min;
+    const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
+    auto begin = entries.begin() + first;
+    std::nth_element(begin, begin + count / 2, begin + count, [axis](const auto &a, const auto &b) {
+        return centre(a.box, axis) < centre(b.box, axis);
+    });
+}
+
+void set_child(GroupAccel::Node &node, int slot, const BoundingBox &box, int child)
+{
+    node.min_x[slot] = box.min.x;
+    node.min_y[slot] = box.min.y;
+    node.min_z[slot] = box.min.z;
+    node.max_x[slot] = box.max.x;
+    node.max_y[slot] = box.max.y;
+    node.max_z[slot] = box.max.z;
+    node.child[slot] = child;
+}
+
+// A node over entries [first, first + count): up to four entries side by side, or the four
+// quarters of two median splits, each an entry of its own or a node below.
+int build_node(GroupAccel &accel, Entries &entries, int first, int count)
+{
+    const int index = static_cast<int>(accel.nodes.size());
+    accel.nodes.emplace_back();
+    int ranges[4][2];
+    int parts = 0;
+    auto add = [&](int begin, int size) {
+        ranges[parts][0] = begin;
+        ranges[parts][1] = size;
+        ++parts;
+    };
+    if (count <= 4) {
+        for (int i = 0; i < count; ++i)
+            add(first + i, 1);
+    } else {
+        split_entries(entries, first, count);
+        const int halves[2][2] = {{first, count / 2}, {first + count / 2, count - count / 2}};
+        for (const auto &half : halves) {
+            split_entries(entries, half[0], half[1]);
+            add(half[0], half[1] / 2);
+            add(half[0] + half[1] / 2, half[1] - half[1] / 2);
+        }
+    }
+    for (int slot = 0; slot < 4; ++slot) {
+        const BoundingBox none{};
+        if (slot >= parts) {
+            set_child(accel.nodes[static_cast<std::size_t>(index)], slot, none, GroupAccel::Empty);
+            continue;
+        }
+        const int begin = ranges[slot][0], size = ranges[slot][1];
+        const BoundingBox box = entries_box(entries, begin, size);
+        const int child = size == 1 ? -1 - entries[static_cast<std::size_t>(begin)].order
+                                    : build_node(accel, entries, begin, size);
+        set_child(accel.nodes[static_cast<std::size_t>(index)], slot, box, child);
+    }
+    return index;
+}
+
+// The hierarchy over the boxes of `nodes`, entries keyed by their position.
+void build_boxes(GroupAccel &accel, const std::vector<const SceneNode *> &nodes)
+{
+    std::vector<std::optional<BoundingBox>> boxes(nodes.size());
+    for (std::size_t order = 0; order < nodes.size(); ++order) {
+        BoundingBox box;
+        if (object_bounds(nodes[order], box)) {
+            pad(box);
+            boxes[order] = box;
+        }
+    }
+    build_hierarchy(accel, boxes);
+}
+
+GroupAccel build_group(SceneInstance *first)
+{
+    GroupAccel accel;
+    std::vector<const SceneNode *> objects;
+    for (SceneInstance *instance = first; instance; instance = instance->next) {
+        accel.ordered.push_back(instance);
+        objects.push_back(instance->object);
+    }
+    build_boxes(accel, objects);
+    return accel;
+}
+
+// The operands of the chain of one operation that `solid` heads, deepest first; empty unless
+// every node of the chain has that operation.
+std::vector<SceneNode *> chain_operands(SceneNode *solid)
+{
+    const short type = static_cast<short>(solid->type & ~NODE_OPENED);
+    std::vector<SceneNode *> rights;
+    SceneNode *node = solid;
+    for (; node->type != NODE_PRIMITIVE && (node->type & ~NODE_OPENED) == type; node = node->left) {
+        if (node->type & NODE_OPENED && node != solid)
+            break; // a solid of its own inside the chain ends it
+        if (!node->left)
+            return {};
+        if (node->right)
+            rights.push_back(node->right);
+    }
+    std::vector<SceneNode *> operands{node};
+    operands.insert(operands.end(), rights.rbegin(), rights.rend());
+    return operands;
+}
+
+// Chains of the solids of one object, found below `object`.
+void build_chains(SceneNode *object)
+{
+    std::vector<SceneNode *> pending{object};
+    while (!pending.empty()) {
+        SceneNode *node = pending.back();
+        pending.pop_back();
+        if (!node || node->type == NODE_PRIMITIVE)
+            continue;
+        const short type = static_cast<short>(node->type & ~NODE_OPENED);
+        if ((type == NODE_UNION || type == NODE_PRIMITIVE_SOLID) && !render_context().chains.contains(node)) {
+            std::vector<SceneNode *> operands = chain_operands(node);
+            if (operands.size() >= ChainMinimum) {
+                ChainAccel chain{type, operands, {}};
+                build_boxes(chain.boxes, {operands.begin(), operands.end()});
+                render_context().chains.emplace(node, std::move(chain));
+                for (SceneNode *operand : operands)
+                    pending.push_back(operand);
+                continue;
+            }
+        }
+        pending.push_back(node->left);
+        pending.push_back(node->right);
+    }
+}
+
+// The ray of a query, with its inverse direction worked out once for all the boxes it meets.
+struct RayQuery {
+    float origin[3];
+    float inverse[3];
+    bool parallel[3];
+    bool regular; // no slab distance of a box with number coordinates can fail to be a number
+
+    RayQuery(const point &E, const point &I)
+        : origin{E.x, E.y, E.z}, inverse{}, parallel{I.x == 0, I.y == 0, I.z == 0}, regular(true)
+    {
+        const float direction[3] = {I.x, I.y, I.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            inverse[axis] = parallel[axis] ? 0 : 1 / direction[axis];
+            regular = regular && !parallel[axis] && std::isfinite(inverse[axis]) && std::isfinite(origin[axis]);
+        }
+    }
+};
+
+// Whether the ray meets one box for some t >= 0: per axis the slab's distances
+// (low - E) / I and (high - E) / I, swapped when the first is greater, raise the latest entry
+// and lower the earliest exit (a distance that is not a number changes neither); a ray
+// parallel to an axis must start within that slab. This is the test of an entry's box.
+//
+// The node boxes are tested with `covering`: a distance that is not a number (a face through
+// E with an infinite inverse) lifts the whole axis, so that a node is met wherever one of its
+// entries is, whichever way that number would have swapped the entry's distances.
+template <bool Covering>
+bool meets_box(const float low[3], const float high[3], const RayQuery &ray)
+{
+    float near = 0, far = std::numeric_limits<float>::infinity();
+    for (int axis = 0; axis < 3; ++axis) {
+        if (ray.parallel[axis]) {
+            if (ray.origin[axis] < low[axis] || ray.origin[axis] > high[axis])
+                return false;
+            continue;
+        }
+        float t1 = (low[axis] - ray.origin[axis]) * ray.inverse[axis];
+        float t2 = (high[axis] - ray.origin[axis]) * ray.inverse[axis];
+        if (Covering && (std::isnan(t1) || std::isnan(t2)))
+            continue;
+        if (t1 > t2)
+            std::swap(t1, t2);
+        near = std::max(near, t1);
+        far = std::min(far, t2);
+    }
+    return !(near > far);
+}
+
+// The slots of a node the ray meets, as bits 0 to 3: the exact test for the entries' slots,
+// the covering one for the nodes'.
+unsigned meets(const GroupAccel::Node &node, const RayQuery &ray)
+{
+    unsigned mask = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+        const float low[3] = {node.min_x[slot], node.min_y[slot], node.min_z[slot]};
+        const float high[3] = {node.max_x[slot], node.max_y[slot], node.max_z[slot]};
+        const bool met = node.child[slot] >= 0 ? meets_box<true>(low, high, ray) : meets_box<false>(low, high, ray);
+        mask |= met ? 1u << slot : 0u;
+    }
+    return mask;
+}
+
+#if defined(__SSE2__)
+// A regular ray (nearly every ray) against four boxes at once. No distance can fail to be a
+// number, so the exact test covers the entries of a node as well, and each lane goes through the
+// operations of the test of its box alone: min(a, b) and max(a, b) give b unless a is below
+// (above) it, so min(t2, t1) and max(t1, t2) are the swapped pair, and the running bounds take
+// what the one-box test takes.
+struct RegularRay {
+    __m128 origin[3], inverse[3];
+
+    explicit RegularRay(const RayQuery &ray)
+    {
+        for (int axis = 0; axis < 3; ++axis) {
+            origin[axis] = _mm_set1_ps(ray.origin[axis]);
+            inverse[axis] = _mm_set1_ps(ray.inverse[axis]);
+        }
+    }
+};
+
+inline __m128 slab_entry(__m128 low, __m128 high, __m128 origin, __m128 inverse, __m128 near, __m128 &far)
+{
+    const __m128 t1 = _mm_mul_ps(_mm_sub_ps(low, origin), inverse);
+    const __m128 t2 = _mm_mul_ps(_mm_sub_ps(high, origin), inverse);
+    far = _mm_min_ps(_mm_max_ps(t1, t2), far);
+    return _mm_max_ps(_mm_min_ps(t2, t1), near);
+}
+
+inline unsigned meets(const GroupAccel::Node &node, const RegularRay &ray)
+{
+    __m128 far = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 near = _mm_setzero_ps();
+    near = slab_entry(_mm_load_ps(node.min_x), _mm_load_ps(node.max_x), ray.origin[0], ray.inverse[0], near, far);
+    near = slab_entry(_mm_load_ps(node.min_y), _mm_load_ps(node.max_y), ray.origin[1], ray.inverse[1], near, far);
+    near = slab_entry(_mm_load_ps(node.min_z), _mm_load_ps(node.max_z), ray.origin[2], ray.inverse[2], near, far);
+    return ~static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(near, far))) & 0xfu;
+}
+#endif
+
+std::unordered_map<const SceneInstance *, GroupAccel> &table()
+{
+    return render_context().accelerations;
+}
+
+} // namespace
+
+bool object_bounds(const SceneNode *node, BoundingBox &box)
+{
+    box = empty_box();
+    std::vector<const SceneNode *> pending{node};
+    while (!pending.empty()) {
+        const SceneNode *current = pending.back();
+        pending.pop_back();
+        if (!current)
+            continue;
+        if (current->type == NODE_PRIMITIVE) {
+            BoundingBox leaf;
+            if (!current->descriptor->bounds || !current->descriptor->bounds(current->instance, leaf))
+                return false;
+            grow(box, leaf);
+            continue;
+        }
+        pending.push_back(current->left);
+        pending.push_back(current->right);
+    }
+    return box.min.x <= box.max.x; // an empty solid has nothing to hit, but no box either
+}
+
+namespace {
+
+// A box with a coordinate that is not a number bounds nothing: its object is visited by every ray.
+bool has_nan(const BoundingBox &box)
+{
+    const float values[6] = {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z};
+    return std::any_of(std::begin(values), std::end(values), [](float v) { return std::isnan(v); });
+}
+
+} // namespace
+
+void build_hierarchy(GroupAccel &accel, const std::vector<std::optional<BoundingBox>> &boxes)
+{
+    Entries entries;
+    for (int order = 0; order < static_cast<int>(boxes.size()); ++order) {
+        const auto &box = boxes[static_cast<std::size_t>(order)];
+        if (box && !has_nan(*box))
+            entries.push_back({*box, order});
+        else
+            accel.unbounded.push_back(order);
+    }
+    if (!entries.empty())
+        build_node(accel, entries, 0, static_cast<int>(entries.size()));
+}
+
+void forget_acceleration()
+{
+    RenderContext &context = render_context();
+    context.numbered_groups.clear();
+    table().clear();
+    context.chains.clear();
+    context.scene.scene_group.accel = nullptr; // the one linked record not made by ri_alloc
+    context.scene.scene_group.cursor_index = 0;
+}
+
+void clear_acceleration()
+{
+    RenderContext &context = render_context();
+    for (auto &[solid, chain] : context.chains)
+        const_cast<SceneNode *>(solid)->chain = nullptr;
+    for (SceneGroup *group : context.numbered_groups) {
+        group->accel = nullptr;
+        group->cursor_index = 0;
+    }
+    forget_acceleration();
+}
+
+void build_acceleration()
+{
+    RenderContext &context = render_context();
+    clear_acceleration();
+    auto number = [&context](SceneGroup *group) {
+        if (group->cursor_index == 0) {
+            context.numbered_groups.push_back(group);
+            group->cursor_index = static_cast<int>(context.numbered_groups.size());
+        }
+    };
+    std::vector<SceneGroup *> groups{&context.scene.scene_group};
+    std::unordered_set<const SceneGroup *> seen{&context.scene.scene_group};
+    for (SceneGroup *group = context.scene.free_groups; group; group = group->next)
+        if (seen.insert(group).second)
+            groups.push_back(group);
+    while (!groups.empty()) {
+        SceneGroup *group = groups.back();
+        groups.pop_back();
+        number(group);
+        std::size_t count = 0;
+        for (const SceneInstance *instance = group->instances; instance; instance = instance->next) {
+            ++count;
+            build_chains(instance->object);
+            // The objects of this group have their own groups of lights and mirrors.
+            if (SceneGroup *block = instance->object->group) {
+                number(block);
+                for (SceneGroup *sub = block->chain; sub; sub = sub->next)
+                    if (seen.insert(sub).second)
+                        groups.push_back(sub);
+            }
+        }
+        if (count >= AccelMinimum && !table().contains(group->instances))
+            table().emplace(group->instances, build_group(group->instances));
+    }
+    for (SceneGroup *group : context.numbered_groups) {
+        auto found = table().find(group->instances);
+        group->accel = found == table().end() ? nullptr : &found->second;
+    }
+    for (auto &[solid, chain] : context.chains)
+        const_cast<SceneNode *>(solid)->chain = &chain;
+}
+
+namespace {
+
+// Asks for both cache lines of a node the walk is going to test.
+inline void prefetch(const GroupAccel::Node &node)
+{
+#if defined(__SSE2__)
+    const char *bytes = reinterpret_cast<const char *>(&node);
+    _mm_prefetch(bytes, _MM_HINT_T0);
+    _mm_prefetch(bytes + 64, _MM_HINT_T0);
+#else
+    (void)node;
+#endif
+}
+
+// The entries of the boxes `ray` meets, by a walk down the nodes whose boxes it meets.
+template <class Ray>
+void collect(const GroupAccel &accel, const Ray &ray, std::vector<int> &orders)
+{
+    // Each level of the tree at least halves the entries twice, so a 32-bit count of entries
+    // is at most 16 levels deep, and the stack holds at most three siblings per level.
+    int stack[64];
+    int depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        const GroupAccel::Node &node = accel.nodes[static_cast<std::size_t>(stack[--depth])];
+        for (unsigned mask = meets(node, ray); mask; mask &= mask - 1) {
+            const int child = node.child[std::countr_zero(mask)];
+            if (child >= 0) {
+                prefetch(accel.nodes[static_cast<std::size_t>(child)]);
+                stack[depth++] = child;
+            } else if (child != GroupAccel::Empty) {
+                orders.push_back(-1 - child);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void instances_along_ray(const GroupAccel &accel, const point &E, const point &I, std::vector<int> &orders)
+{
+    orders.assign(accel.unbounded.begin(), accel.unbounded.end());
+    const RayQuery ray(E, I);
+    if (!accel.nodes.empty()) {
+#if defined(__SSE2__)
+        if (ray.regular)
+            collect(accel, RegularRay(ray), orders);
+        else
+#endif
+            collect(accel, ray, orders);
+    }
+    std::sort(orders.begin(), orders.end());
+}
+
+} // namespace fotrel

@@ -1,0 +1,76 @@
+// The instances of a group sorted into a bounding-volume hierarchy of their objects' camera-space
+// boxes, so that a ray is tested only against the objects its path can reach. Built when a render
+// is prepared; read-only while it runs. The tracer still takes the instances it finds in the
+// group's list order, so every hit, and the order of equal hits, is that of the plain walk.
+#pragma once
+
+#include "fotrel/primitive.h"
+#include "render/scene/scene.h"
+
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace fotrel {
+
+struct GroupAccel {
+    struct Entry {
+        BoundingBox box;
+        int order; // position in the group's list
+    };
+    /// Four children side by side, so that one ray is tested against all four boxes at once.
+    /// A child is another node (its index, >= 0), an entry (-1 - its order) or empty. A node
+    /// fills two cache lines.
+    struct alignas(64) Node {
+        float min_x[4], min_y[4], min_z[4];
+        float max_x[4], max_y[4], max_z[4];
+        int child[4];
+    };
+    static constexpr int Empty = std::numeric_limits<int>::min();
+    std::vector<SceneInstance *> ordered; // the group's instances in list order
+    std::vector<int> unbounded;           // orders of the objects without a box
+    std::vector<Node> nodes;              // the root first
+};
+
+/// A long chain of one union or primitive solid (an n-ary solid) with its operands in a
+/// hierarchy of their boxes. Regrouping these operations does not change their result, so the
+/// operands the ray can meet are merged in chain order and the rest are skipped.
+struct ChainAccel {
+    short type;                        // NODE_UNION or NODE_PRIMITIVE_SOLID
+    std::vector<SceneNode *> operands; // in chain order: the deepest left operand first
+    GroupAccel boxes;                  // the operands' boxes; `ordered` is not used
+};
+
+/// Chains with fewer operands are walked plainly.
+inline constexpr std::size_t ChainMinimum = 16;
+
+/// The chain hierarchy of a solid, or null.
+inline const ChainAccel *chain_acceleration(const SceneNode *solid) { return solid->chain; }
+
+/// Groups with fewer instances are walked plainly.
+inline constexpr std::size_t AccelMinimum = 8;
+
+/// Builds the hierarchy of every group the scene can trace a ray through and links the scene's
+/// groups and solids to theirs; numbers the groups whose lighting cursors a thread keeps.
+void build_acceleration();
+
+/// Drops every hierarchy and the links to them: rays take the plain walk.
+void clear_acceleration();
+/// Drops every hierarchy when the records linked to them are freed, without touching those.
+void forget_acceleration();
+
+/// The hierarchy of the group's instance list, or null.
+inline const GroupAccel *acceleration(const SceneGroup *group) { return group->accel; }
+
+/// The list orders of the instances (or chain operands) whose boxes the ray E + t I (t >= 0)
+/// meets, and of the unbounded ones, ascending.
+void instances_along_ray(const GroupAccel &accel, const point &E, const point &I, std::vector<int> &orders);
+
+/// Builds the hierarchy over the boxes of a list (none: an unbounded object), taken as they are.
+void build_hierarchy(GroupAccel &accel, const std::vector<std::optional<BoundingBox>> &boxes);
+
+/// A camera-space box around everything the object's tree can report; false when it has none.
+bool object_bounds(const SceneNode *node, BoundingBox &box);
+
+} // namespace fotrel

@@ -1,0 +1,304 @@
+// The hierarchy over a group's instances gives exactly the image of the plain walk.
+#include "fotrel/options.h"
+#include "fotrel/render.h"
+#include "fotrel/shaders.h"
+#include "render/trace/group_accel.h"
+#include "render/core/render_context.h"
+#include "render/trace/trace_context.h"
+#include "render/core/vector_math.h"
+#include "render/shading/random.h"
+#include "support/recording_display.h"
+#include "support/render_fixture.h"
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+
+namespace {
+
+using AccelTest = testing_support::RenderTest;
+
+short shade_by_normal(void *)
+{
+    shading::Ci = color(shading::N.x * 0.5f + 0.5f, shading::N.y * 0.5f + 0.5f, shading::Cs.b);
+    shading::Oi = color(1, 1, 1);
+    return 0;
+}
+constexpr t_rayshadertbl ByNormal{0, nullptr, shade_by_normal, nullptr};
+
+// A new scene of 64 x 48 pixels recorded in memory, its world begun and shaded by the normal.
+testing_support::RecordingDisplay &begin_scene()
+{
+    RiBegin(nullptr);
+    testing_support::RecordingDisplay &display = testing_support::record_display(64, 48);
+    RiPixelStep(1, 1);
+    RiWorldBegin();
+    RiSurface(&ByNormal, RI_NULL);
+    return display;
+}
+
+// Renders the prepared scene through its hierarchies, or by the plain walk when not
+// `accelerated`, from the same pseudo-random state.
+std::vector<int> render_prepared(testing_support::RecordingDisplay &display, bool accelerated)
+{
+    if (!accelerated)
+        fotrel::clear_acceleration();
+    fotrel::random_generator() = fotrel::Random{};
+    while (RiRayExec(1) == 0) {
+    }
+    return display.values;
+}
+
+// Many overlapping spheres, a CSG object, a triangle, and an unbounded floor.
+std::vector<int> render(bool accelerated)
+{
+    testing_support::RecordingDisplay &display = begin_scene();
+    for (int i = 0; i < 60; ++i) {
+        RiAttributeBegin();
+        RiColor({(i % 7) / 7.0f, 0, (i % 5) / 5.0f});
+        const point centre{-3 + 0.1f * i, std::sin(i * 0.7f), 6 + (i % 9) * 0.3f};
+        const float radius = 0.3f + 0.05f * (i % 4);
+        RiSolidInstance(RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL));
+        RiAttributeEnd();
+    }
+    SceneNode *carved = RiSolidBegin("difference");
+    const point a{1, 1, 5}, b{1.3f, 1.2f, 4.8f};
+    RiPrimitive("sphere", "Sc", &a, RI_NULL);
+    RiPrimitive("sphere", "Sc", &b, RI_NULL);
+    RiSolidEnd();
+    RiSolidInstance(carved);
+    const point p1{-2, -1, 4}, p2{-1, -1, 4}, p3{-1.5f, 0, 4}, floor{0, -1.5f, 0};
+    RiSolidInstance(RiPrimitive("triangle", "P1", &p1, "P2", &p2, "P3", &p3, RI_NULL));
+    RiSolidInstance(RiPrimitive("plane", "Pd", &floor, RI_NULL));
+    RiWorldEnd();
+    const auto &accelerations = fotrel::render_context().accelerations;
+    EXPECT_EQ(accelerations.size(), 1u); // the scene group: large enough to be worth it
+    return render_prepared(display, accelerated);
+}
+
+TEST_F(AccelTest, HierarchyAndPlainWalkGiveTheSameImage)
+{
+    const std::vector<int> plain = render(false);
+    EXPECT_GT(std::set<int>(plain.begin(), plain.end()).size(), 40u);
+    EXPECT_EQ(render(true), plain);
+}
+
+// One object: a long union of spheres with a nested difference among its operands, and a long
+// primitive solid.
+std::vector<int> render_chains(bool accelerated)
+{
+    testing_support::RecordingDisplay &display = begin_scene();
+    SceneNode *beads = RiSolidBegin("union");
+    for (int i = 0; i < 40; ++i) {
+        const point centre{-3 + 0.15f * i, 0.8f * std::sin(i * 0.5f), 6 + 0.5f * std::cos(i * 0.3f)};
+        const float radius = 0.35f;
+        RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL);
+        if (i == 20) {
+            RiSolidBegin("difference");
+            const point a{0, -1.5f, 5}, b{0.3f, -1.3f, 4.6f};
+            RiPrimitive("sphere", "Sc", &a, RI_NULL);
+            RiPrimitive("sphere", "Sc", &b, RI_NULL);
+            RiSolidEnd();
+        }
+    }
+    RiSolidEnd();
+    RiSolidInstance(beads);
+    SceneNode *shells = RiSolidBegin("primitive");
+    for (int i = 0; i < 20; ++i) {
+        const point centre{-2 + 0.2f * i, 1.6f, 7};
+        const float radius = 0.3f;
+        RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL);
+    }
+    RiSolidEnd();
+    RiSolidInstance(shells);
+    RiWorldEnd();
+    EXPECT_EQ(fotrel::render_context().chains.size(), 2u);
+    return render_prepared(display, accelerated);
+}
+
+TEST_F(AccelTest, LongSolidsGiveTheSameImageThroughTheirHierarchy)
+{
+    const std::vector<int> plain = render_chains(false);
+    EXPECT_GT(std::set<int>(plain.begin(), plain.end()).size(), 40u); // a picture, not a blank
+    EXPECT_EQ(render_chains(true), plain);
+}
+
+// Events at one distance everywhere: a union of boxes that share their faces, and a primitive
+// solid of triangles, each a half space whose far end is at the same distance for all of them.
+std::vector<int> render_ties(bool accelerated)
+{
+    testing_support::RecordingDisplay &display = begin_scene();
+    SceneNode *bricks = RiSolidBegin("union");
+    for (int i = 0; i < 24; ++i) {
+        const float x = 0.25f * i - 3;
+        const float box[6] = {x, x + 0.25f, -1 + 0.25f * (i % 3), 0.5f, 5, 5.25f + 0.25f * (i % 2)};
+        RiPrimitive("bound", "bound", box, RI_NULL);
+    }
+    RiSolidEnd();
+    RiSolidInstance(bricks);
+    SceneNode *strip = RiSolidBegin("primitive");
+    for (int i = 0; i < 20; ++i) {
+        const float x0 = 0.3f * i - 3, x1 = x0 + 0.3f;
+        const point a{x0, 0.6f, 6}, b{x1, 0.6f, 6}, c{x1, 1.6f, 7}, d{x0, 1.6f, 7};
+        RiPrimitive("triangle", "P1", &a, "P2", &b, "P3", &c, RI_NULL);
+        RiPrimitive("triangle", "P1", &a, "P2", &c, "P3", &d, RI_NULL);
+    }
+    RiSolidEnd();
+    RiSolidInstance(strip);
+    RiWorldEnd();
+    EXPECT_EQ(fotrel::render_context().chains.size(), 2u);
+    return render_prepared(display, accelerated);
+}
+
+TEST_F(AccelTest, SolidsWithEventsAtOneDistanceGiveTheSameImageThroughTheirHierarchy)
+{
+    const std::vector<int> plain = render_ties(false);
+    EXPECT_GE(std::set<int>(plain.begin(), plain.end()).size(), 4u); // the background and three kinds of faces
+    EXPECT_EQ(render_ties(true), plain);
+}
+
+// Whether E + t I meets the box for some t >= 0, one box alone: the slab distances on each axis
+// the ray is not parallel to (a distance that is not a number bounds nothing), and the origin
+// inside the slab on each axis it is parallel to.
+bool meets_alone(const BoundingBox &box, const point &E, const point &I)
+{
+    const float origin[3] = {E.x, E.y, E.z}, direction[3] = {I.x, I.y, I.z};
+    const float low[3] = {box.min.x, box.min.y, box.min.z}, high[3] = {box.max.x, box.max.y, box.max.z};
+    float near = 0, far = std::numeric_limits<float>::infinity();
+    for (int axis = 0; axis < 3; ++axis) {
+        if (direction[axis] == 0) {
+            if (origin[axis] < low[axis] || origin[axis] > high[axis])
+                return false;
+            continue;
+        }
+        const float inverse = 1 / direction[axis];
+        float t1 = (low[axis] - origin[axis]) * inverse, t2 = (high[axis] - origin[axis]) * inverse;
+        if (t1 > t2)
+            std::swap(t1, t2);
+        if (near < t1)
+            near = t1;
+        if (t2 < far)
+            far = t2;
+    }
+    return !(near > far);
+}
+
+// Every event a long solid gives for each ray: distance, delta, count and leaf, in order.
+struct ChainEvent {
+    float distance;
+    short delta, count;
+    const void *leaf;
+    bool operator==(const ChainEvent &) const = default;
+};
+
+std::vector<std::vector<ChainEvent>> chain_events(SceneNode *solid, const std::vector<std::pair<point, point>> &rays)
+{
+    std::vector<std::vector<ChainEvent>> all;
+    for (const auto &[origin, direction] : rays) {
+        fotrel::trace_context().merge.used = 0;
+        shading::E = origin;
+        shading::I = direction;
+        std::vector<ChainEvent> events;
+        for (const fotrel::t_csg *event = fotrel::intersect_object(solid, fotrel::RAY_GENERAL); event; event = event->next)
+            events.push_back({event->distance, event->delta, event->count, event->interval.leaf});
+        all.push_back(events);
+    }
+    return all;
+}
+
+// Boxes side by side: a ray along the row leaves one and enters the next at one distance. The
+// chain's hierarchy skips the boxes a ray misses; the plain walk merges nothing for each of them,
+// which turns such equal events round: the events and their order are the same either way.
+TEST_F(AccelTest, LongSolidsGiveTheChainsEventsWhereEventsShareADistance)
+{
+    std::mt19937 random(99);
+    std::vector<std::pair<point, point>> rays;
+    for (int i = 0; i < 2000; ++i) {
+        const float y = static_cast<float>(random() % 9) * 0.25f, z = 4 + static_cast<float>(random() % 9) * 0.25f;
+        const float dy = static_cast<float>(static_cast<int>(random() % 5) - 2) * 0.05f;
+        const float dz = static_cast<float>(static_cast<int>(random() % 5) - 2) * 0.05f;
+        rays.push_back({point{-1, y, z}, fotrel::normalize(point{1, dy, dz})});
+    }
+    for (const char *operation : {"union", "primitive"}) {
+        RiBegin(nullptr);
+        RiWorldBegin();
+        SceneNode *row = RiSolidBegin(operation);
+        for (int i = 0; i < 24; ++i) {
+            const float box[6] = {static_cast<float>(i), static_cast<float>(i + 1), 0, 1.0f + static_cast<float>(i % 3) * 0.5f, 4, 6};
+            RiPrimitive("bound", "bound", box, RI_NULL);
+        }
+        RiSolidEnd();
+        RiSolidInstance(row);
+        RiWorldEnd();
+        ASSERT_NE(fotrel::chain_acceleration(row), nullptr) << operation;
+        const auto through_hierarchy = chain_events(row, rays);
+        fotrel::clear_acceleration();
+        const auto plain = chain_events(row, rays);
+        int tied = 0;
+        for (std::size_t r = 0; r < rays.size(); ++r) {
+            ASSERT_EQ(through_hierarchy[r], plain[r]) << operation << ", ray " << r;
+            for (std::size_t e = 1; e < plain[r].size(); ++e)
+                tied += plain[r][e].distance == plain[r][e - 1].distance;
+        }
+        EXPECT_GT(tied, 100) << operation;
+    }
+}
+
+// The walk finds exactly the boxes a test of each box alone finds, for rays along and across
+// the axes, rays whose inverse direction is infinite, and origins on the boxes' faces.
+TEST(GroupAccel, FindsExactlyTheBoxesTheRayMeets)
+{
+    std::mt19937 random(2024);
+    auto coordinate = [&random] { return static_cast<float>(std::uniform_int_distribution<int>(-8, 8)(random)); };
+    std::vector<std::optional<BoundingBox>> boxes;
+    std::vector<BoundingBox> bounded;
+    for (int i = 0; i < 300; ++i) {
+        if (i % 37 == 5) {
+            boxes.emplace_back(); // an unbounded object
+            continue;
+        }
+        const point corner{coordinate(), coordinate(), coordinate()};
+        const point size{static_cast<float>(random() % 3), static_cast<float>(random() % 3), static_cast<float>(random() % 3)};
+        boxes.emplace_back(BoundingBox{corner, corner + size});
+    }
+    fotrel::GroupAccel accel;
+    fotrel::build_hierarchy(accel, boxes);
+    const float components[] = {0, 1, -1, 0.5f, -2, 1e-39f, -1e-39f, 3};
+    auto component = [&] { return components[random() % std::size(components)]; };
+    std::vector<int> found;
+    int met = 0, parallel = 0;
+    for (int ray = 0; ray < 3000; ++ray) {
+        const point E{coordinate(), coordinate(), coordinate()};
+        point I{component(), component(), component()};
+        if (I == point(0, 0, 0))
+            I.z = 1;
+        fotrel::instances_along_ray(accel, E, I, found);
+        std::vector<int> expected;
+        for (int order = 0; order < static_cast<int>(boxes.size()); ++order)
+            if (!boxes[order] || meets_alone(*boxes[order], E, I))
+                expected.push_back(order);
+        ASSERT_EQ(found, expected) << "ray " << ray << " from (" << E.x << ", " << E.y << ", " << E.z << ") along ("
+                                   << I.x << ", " << I.y << ", " << I.z << ")";
+        met += static_cast<int>(expected.size());
+        parallel += I.x == 0 || I.y == 0 || I.z == 0;
+    }
+    EXPECT_GT(met, 3000 * 9); // the eight unbounded objects and more
+    EXPECT_GT(parallel, 500);
+}
+
+TEST_F(AccelTest, ObjectBoundsCoverTheirLeaves)
+{
+    SceneNode *solid = RiSolidBegin("union");
+    const point a{0, 0, 5}, b{3, 0, 5};
+    RiPrimitive("sphere", "Sc", &a, RI_NULL);
+    RiPrimitive("sphere", "Sc", &b, RI_NULL);
+    RiSolidEnd();
+    BoundingBox box;
+    ASSERT_TRUE(fotrel::object_bounds(solid, box));
+    testing_support::expect_near(box.min, {-1, -1, 4});
+    testing_support::expect_near(box.max, {4, 1, 6});
+    EXPECT_FALSE(fotrel::object_bounds(RiPrimitive("plane", RI_NULL), box));
+}
+
+} // namespace
