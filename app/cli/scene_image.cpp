@@ -19,6 +19,12 @@ namespace {
 // The largest image read back: no file, however large, makes more than this.
 constexpr long long MAX_PIXELS = 64LL * 1024 * 1024;
 
+// The nearest whole number of pixels in a fraction of a resolution, the product taken in float.
+int pixels_of(int resolution, float fraction)
+{
+    return static_cast<int>(std::lround(static_cast<float>(resolution) * fraction));
+}
+
 // Bytes one pixel takes in the file, and the positions of r, g and b (-1 when missing).
 int mode_layout(const std::string &mode, int offsets[3])
 {
@@ -68,10 +74,8 @@ bool image_layout(const script::DisplayRecord &display, ImageLayout &layout, std
 {
     layout = ImageLayout{};
     const float crop_w = display.crop[1] - display.crop[0], crop_h = display.crop[3] - display.crop[2];
-    const float w = display.xres * (crop_w > 0 && crop_w <= 1 ? crop_w : 1.0f);
-    const float h = display.yres * (crop_h > 0 && crop_h <= 1 ? crop_h : 1.0f);
-    layout.width = static_cast<int>(std::lround(w));
-    layout.lines = static_cast<int>(std::lround(h));
+    layout.width = pixels_of(display.xres, crop_w > 0 && crop_w <= 1 ? crop_w : 1.0f);
+    layout.lines = pixels_of(display.yres, crop_h > 0 && crop_h <= 1 ? crop_h : 1.0f);
     if (display.type == "window" || display.type == "fwindow") {
         layout.from_window = true;
         return true;
@@ -110,8 +114,8 @@ bool scene_image(const script::DisplayRecord &display, RgbImage &image, std::str
         }
         // The render fills the part of the window its format and crop window give, from the
         // top left corner; the rest of the window image is not the scene's.
-        const int x0 = std::clamp(static_cast<int>(std::lround(display.xres * display.crop[0])), 0, window->width());
-        const int y0 = std::clamp(static_cast<int>(std::lround(display.yres * display.crop[2])), 0, window->height());
+        const int x0 = std::clamp(pixels_of(display.xres, display.crop[0]), 0, window->width());
+        const int y0 = std::clamp(pixels_of(display.yres, display.crop[2]), 0, window->height());
         image.width = std::clamp(layout.width, 1, window->width() - x0);
         image.height = std::clamp(layout.lines, 1, window->height() - y0);
         if (window->width() == x0 || window->height() == y0) {

@@ -65,9 +65,9 @@ bool name_and_pairs(BuiltinCall &call, const char *&name, ParamPairs &out)
 
 float to_float(double x)
 {
-    if (x > FLT_MAX)
+    if (x > double(FLT_MAX))
         return HUGE_VALF;
-    if (x < -FLT_MAX)
+    if (x < -double(FLT_MAX))
         return -HUGE_VALF;
     return static_cast<float>(x);
 }

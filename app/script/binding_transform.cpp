@@ -11,7 +11,7 @@ namespace {
 
 float scalar(const BuiltinCall &call, int index) { return call.arg_slots[index].f[0]; }
 
-float radians(float degrees) { return to_float(degrees * std::numbers::pi / 180.0); }
+float radians(float degrees) { return to_float(double(degrees) * std::numbers::pi / 180.0); }
 
 // The sixteen floats of a slot as a matrix, row by row.
 Matrix slot_matrix(const ArgSlot &slot)

@@ -457,7 +457,7 @@ void RayMDIFileWindow::updateStatus()
     if (runState() == 0)
         return;
     const double done = cli::render_fraction_done(client_->adapter());
-    const double seconds = renderClock_.isValid() ? renderClock_.elapsed() / 1000.0 : 0;
+    const double seconds = renderClock_.isValid() ? static_cast<double>(renderClock_.elapsed()) / 1000.0 : 0;
     QString text = QStringLiteral("%1 をレンダリング中").arg(QFileInfo(renderingScript_).fileName());
     if (done >= 0) {
         text += QStringLiteral("  %1%").arg(qBound(0, int(done * 100), 100));

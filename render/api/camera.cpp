@@ -23,14 +23,16 @@ void aim(const point &d)
     _RiRotY(static_cast<float>(x > 0 ? -yrot : yrot));
 }
 
-double radial(float x, float y) { return Pi * std::sqrt(double(x) * x + double(y) * y); }
+double sum_of_squares(double x, double y) { return x * x + y * y; }
+
+double radial(double x, double y) { return Pi * std::sqrt(sum_of_squares(x, y)); }
 
 } // namespace
 
 void PlaceCamera(const point &position, const point &direction, float roll)
 {
     RiIdentity(nullptr);
-    _RiRotZ(static_cast<float>(-roll * Pi / 180));
+    _RiRotZ(static_cast<float>(-double(roll) * Pi / 180));
     aim(direction);
     RiTranslate(-position.x, -position.y, -position.z);
 }
@@ -59,8 +61,7 @@ float RiTriangleFilter(float x, float y, float xwidth, float ywidth)
 
 float RiGaussianFilter(float x, float y, float xwidth, float ywidth)
 {
-    return static_cast<float>(std::pow(2.0, -4.0 * (double(x) * x + double(y) * y) /
-                                                (double(xwidth) * xwidth + double(ywidth) * ywidth)));
+    return static_cast<float>(std::pow(2.0, -4.0 * sum_of_squares(x, y) / sum_of_squares(xwidth, ywidth)));
 }
 
 // At the centre both windowed sincs tend to their limits: 3 * (1/3) = 1 and 2 * (1/2) = 1.

@@ -147,12 +147,12 @@ void RiQuantize(const char *type, int one, int min, int max, float dither)
     if (!type)
         return;
     static constexpr char Channels[] = "rgbazd";
+    const float scale = static_cast<float>(one);
     for (const char *c = type; *c; ++c) {
         const char *found = std::strchr(Channels, *c);
         if (!found)
             continue;
         fotrel::QuantizeRecord &record = options().quantize[found - Channels];
-        record = {dither != 0 ? one / dither : static_cast<float>(one), static_cast<short>(min),
-                  static_cast<short>(max), dither};
+        record = {dither != 0 ? scale / dither : scale, static_cast<short>(min), static_cast<short>(max), dither};
     }
 }

@@ -14,10 +14,13 @@ namespace {
 // determinant lost in cancellation counts as singular.
 bool invert_3x3(const float (*m)[4], double inverse[3][3])
 {
+    double a[3][3]; // m widened, so that every product below is formed in double
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            a[i][j] = m[i][j];
     const double terms[6] = {
-        double(m[0][0]) * m[1][1] * m[2][2],  double(m[0][1]) * m[1][2] * m[2][0],
-        double(m[0][2]) * m[1][0] * m[2][1],  -double(m[0][2]) * m[1][1] * m[2][0],
-        -double(m[0][1]) * m[1][0] * m[2][2], -double(m[0][0]) * m[1][2] * m[2][1],
+        a[0][0] * a[1][1] * a[2][2],  a[0][1] * a[1][2] * a[2][0],  a[0][2] * a[1][0] * a[2][1],
+        -a[0][2] * a[1][1] * a[2][0], -a[0][1] * a[1][0] * a[2][2], -a[0][0] * a[1][2] * a[2][1],
     };
     double pos = 0, neg = 0;
     for (double term : terms)
@@ -27,15 +30,15 @@ bool invert_3x3(const float (*m)[4], double inverse[3][3])
         RiErrorPrint(0, 0, "逆行列が有りません");
         return false;
     }
-    inverse[0][0] = (double(m[1][1]) * m[2][2] - double(m[1][2]) * m[2][1]) / det;
-    inverse[1][0] = -(double(m[1][0]) * m[2][2] - double(m[1][2]) * m[2][0]) / det;
-    inverse[2][0] = (double(m[1][0]) * m[2][1] - double(m[1][1]) * m[2][0]) / det;
-    inverse[0][1] = -(double(m[0][1]) * m[2][2] - double(m[0][2]) * m[2][1]) / det;
-    inverse[1][1] = (double(m[0][0]) * m[2][2] - double(m[0][2]) * m[2][0]) / det;
-    inverse[2][1] = -(double(m[0][0]) * m[2][1] - double(m[0][1]) * m[2][0]) / det;
-    inverse[0][2] = (double(m[0][1]) * m[1][2] - double(m[0][2]) * m[1][1]) / det;
-    inverse[1][2] = -(double(m[0][0]) * m[1][2] - double(m[0][2]) * m[1][0]) / det;
-    inverse[2][2] = (double(m[0][0]) * m[1][1] - double(m[0][1]) * m[1][0]) / det;
+    inverse[0][0] = (a[1][1] * a[2][2] - a[1][2] * a[2][1]) / det;
+    inverse[1][0] = -(a[1][0] * a[2][2] - a[1][2] * a[2][0]) / det;
+    inverse[2][0] = (a[1][0] * a[2][1] - a[1][1] * a[2][0]) / det;
+    inverse[0][1] = -(a[0][1] * a[2][2] - a[0][2] * a[2][1]) / det;
+    inverse[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) / det;
+    inverse[2][1] = -(a[0][0] * a[2][1] - a[0][1] * a[2][0]) / det;
+    inverse[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) / det;
+    inverse[1][2] = -(a[0][0] * a[1][2] - a[0][2] * a[1][0]) / det;
+    inverse[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) / det;
     return true;
 }
 
@@ -69,9 +72,9 @@ Matrix *matrix_invert(const Matrix &src, Matrix &dst)
         for (int j = 0; j < 3; ++j)
             result[i][j] = static_cast<float>(inverse[i][j]);
     // row 3 = -(translation) * inverse 3x3
+    const double tx = src[3][0], ty = src[3][1], tz = src[3][2];
     for (int j = 0; j < 3; ++j)
-        result[3][j] = static_cast<float>(
-            -(src[3][0] * inverse[0][j] + src[3][1] * inverse[1][j] + src[3][2] * inverse[2][j]));
+        result[3][j] = static_cast<float>(-(tx * inverse[0][j] + ty * inverse[1][j] + tz * inverse[2][j]));
     result[0][3] = result[1][3] = result[2][3] = 0;
     result[3][3] = 1;
     dst = result;
@@ -104,9 +107,10 @@ point eyenormal(const point &n, const float m[][4])
     double inverse[3][3];
     if (!fotrel::invert_3x3(m, inverse))
         return n;
+    const double nx = n.x, ny = n.y, nz = n.z;
     point result;
     float *out[3] = {&result.x, &result.y, &result.z};
     for (int i = 0; i < 3; ++i)
-        *out[i] = static_cast<float>(n.x * inverse[i][0] + n.y * inverse[i][1] + n.z * inverse[i][2]);
+        *out[i] = static_cast<float>(nx * inverse[i][0] + ny * inverse[i][1] + nz * inverse[i][2]);
     return result;
 }

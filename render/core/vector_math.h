@@ -10,18 +10,29 @@ namespace fotrel {
 
 /// The distance the renderer treats as "on the surface".
 inline constexpr float SurfaceEpsilon = 5e-5f;
+/// SurfaceEpsilon as a double, for comparing distances and dot products held in double.
+inline constexpr double SurfaceEpsilonDouble = SurfaceEpsilon;
 /// The renderer's infinite distance.
 inline constexpr float FarDistance = 1e38f;
 
+/// A point's coordinates widened to double. Widening is exact, so arithmetic on these gives
+/// the double-precision results of the float coordinates themselves.
+struct WidePoint {
+    double x, y, z;
+};
+
+inline WidePoint widen(const point &p) { return {p.x, p.y, p.z}; }
+
 inline double dot(const point &a, const point &b)
 {
-    return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
+    const WidePoint u = widen(a), v = widen(b);
+    return u.x * v.x + u.y * v.y + u.z * v.z;
 }
 
 inline point cross(const point &a, const point &b)
 {
-    return {float(double(a.y) * b.z - double(a.z) * b.y), float(double(a.z) * b.x - double(a.x) * b.z),
-            float(double(a.x) * b.y - double(a.y) * b.x)};
+    const WidePoint u = widen(a), v = widen(b);
+    return {float(u.y * v.z - u.z * v.y), float(u.z * v.x - u.x * v.z), float(u.x * v.y - u.y * v.x)};
 }
 
 inline double length(const point &v) { return std::sqrt(dot(v, v)); }
@@ -32,7 +43,8 @@ inline point normalize(const point &v)
     const double l = length(v);
     if (l == 0)
         return v;
-    return {float(v.x / l), float(v.y / l), float(v.z / l)};
+    const WidePoint w = widen(v);
+    return {float(w.x / l), float(w.y / l), float(w.z / l)};
 }
 
 } // namespace fotrel

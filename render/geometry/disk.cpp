@@ -62,13 +62,13 @@ void disk_create(void *instance, ParamList &params)
 short disk_interval(const DiskInstance &disk, const point &origin, double origin_side)
 {
     const double a = dot(disk.normal, shading::I);
-    if (!(a <= -SurfaceEpsilon || a >= SurfaceEpsilon))
+    if (!(a <= -SurfaceEpsilonDouble || a >= SurfaceEpsilonDouble))
         return 0; // parallel to the plane
     const double t = -origin_side / a;
-    if (!(t >= SurfaceEpsilon))
+    if (!(t >= SurfaceEpsilonDouble))
         return 0; // the plane lies behind the origin
     const point d = origin + static_cast<float>(t) * shading::I - disk.centre;
-    if (!(dot(d, d) <= disk.radius2))
+    if (!(dot(d, d) <= double(disk.radius2)))
         return 0; // beside the disk; the rim itself counts as a hit
     if (a <= 0) {
         shading::HitEntry = static_cast<float>(t);
@@ -89,7 +89,7 @@ short disk_intersect_eye(const void *instance)
 short disk_intersect(const void *instance)
 {
     const auto &disk = *static_cast<const DiskInstance *>(instance);
-    return disk_interval(disk, shading::E, dot(disk.normal, shading::E) + disk.constant);
+    return disk_interval(disk, shading::E, dot(disk.normal, shading::E) + double(disk.constant));
 }
 
 short cutdisk_intersect_eye(const void *instance)
@@ -101,7 +101,7 @@ short cutdisk_intersect_eye(const void *instance)
 short cutdisk_intersect(const void *instance)
 {
     const auto &disk = *static_cast<const DiskInstance *>(instance);
-    return half_space_interval(dot(disk.normal, shading::I), dot(disk.normal, shading::E) + disk.constant);
+    return half_space_interval(dot(disk.normal, shading::I), dot(disk.normal, shading::E) + double(disk.constant));
 }
 
 void disk_normal(const void *instance)
@@ -113,7 +113,7 @@ void disk_derivatives(const void *instance, const Matrix &node_matrix)
 {
     const auto &disk = *static_cast<const DiskInstance *>(instance);
     const double r = std::sqrt(disk.radius2);
-    const double a = 2 * Pi * shading::u;
+    const double a = 2 * Pi * double(shading::u);
     const point tangent{static_cast<float>(-r * std::sin(a)), static_cast<float>(r * std::cos(a)), 0};
     shading::dPdu = normalize(eyerotate(tangent, node_matrix));
     shading::dPdv = cross(shading::N, shading::dPdu);
@@ -125,8 +125,8 @@ short disk_mapping(const void *instance)
 {
     const auto &disk = *static_cast<const DiskInstance *>(instance);
     const point d = shading::P - disk.centre;
-    const double b = length(d) / std::sqrt(disk.radius2);
-    shading::v = b >= SurfaceEpsilon ? static_cast<float>(1 - std::min(b, 1.0)) : 1.0f;
+    const double b = length(d) / double(std::sqrt(disk.radius2));
+    shading::v = b >= SurfaceEpsilonDouble ? static_cast<float>(1 - std::min(b, 1.0)) : 1.0f;
     const double w = dot(disk.reference, normalize(d));
     shading::u = longitude_u(w, dot(d, cross(disk.axis, disk.reference)) > 0);
     return 1;
@@ -165,7 +165,7 @@ bool disk_bounds(const void *instance, BoundingBox &box)
 {
     const auto &disk = *static_cast<const DiskInstance *>(instance);
     const double r = std::sqrt(disk.radius2);
-    auto reach = [&](float n) { return static_cast<float>(r * std::sqrt(std::max(0.0, 1 - double(n) * n))); };
+    auto reach = [&](double n) { return static_cast<float>(r * std::sqrt(std::max(0.0, 1 - n * n))); };
     const point half{reach(disk.normal.x), reach(disk.normal.y), reach(disk.normal.z)};
     box = {disk.centre - half, disk.centre + half};
     widen_for_rounding(box);

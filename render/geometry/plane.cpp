@@ -67,10 +67,10 @@ void plane_create(void *instance, ParamList &params)
 // a = n . I; the interval lies on the solid side.
 short plane_interval(double a, double origin_side)
 {
-    if (!(a <= -SurfaceEpsilon || a >= SurfaceEpsilon))
+    if (!(a <= -SurfaceEpsilonDouble || a >= SurfaceEpsilonDouble))
         return 0; // parallel to the plane
     const double t = -origin_side / a;
-    if (!(t >= SurfaceEpsilon))
+    if (!(t >= SurfaceEpsilonDouble))
         return 0; // the plane lies behind the origin
     if (a <= 0) {
         shading::HitEntry = static_cast<float>(t);
@@ -91,7 +91,7 @@ short plane_intersect_eye(const void *instance)
 short plane_intersect(const void *instance)
 {
     const auto &plane = *static_cast<const PlaneInstance *>(instance);
-    return plane_interval(dot(plane.normal, shading::I), dot(plane.normal, shading::E) + plane.constant);
+    return plane_interval(dot(plane.normal, shading::I), dot(plane.normal, shading::E) + double(plane.constant));
 }
 
 short cut_intersect_eye(const void *instance)
@@ -103,7 +103,7 @@ short cut_intersect_eye(const void *instance)
 short cut_intersect(const void *instance)
 {
     const auto &plane = *static_cast<const PlaneInstance *>(instance);
-    return half_space_interval(dot(plane.normal, shading::I), dot(plane.normal, shading::E) + plane.constant);
+    return half_space_interval(dot(plane.normal, shading::I), dot(plane.normal, shading::E) + double(plane.constant));
 }
 
 void plane_normal(const void *instance)
@@ -122,8 +122,8 @@ short plane_mapping(const void *instance)
 {
     const auto &plane = *static_cast<const PlaneInstance *>(instance);
     const point d = shading::P - plane.origin;
-    shading::u = static_cast<float>(dot(plane.first_axis, d) / plane.du);
-    shading::v = static_cast<float>(dot(plane.second_axis, d) / plane.dv);
+    shading::u = static_cast<float>(dot(plane.first_axis, d) / double(plane.du));
+    shading::v = static_cast<float>(dot(plane.second_axis, d) / double(plane.dv));
     return 1;
 }
 
@@ -158,7 +158,7 @@ constexpr t_rayprimitivetbl Cut{
 
 short half_space_interval(double a, double origin_side)
 {
-    if (!(a <= -SurfaceEpsilon || a >= SurfaceEpsilon)) {
+    if (!(a <= -SurfaceEpsilonDouble || a >= SurfaceEpsilonDouble)) {
         // Parallel: the whole line, on whichever side the origin lies.
         shading::HitEntry = -FarDistance;
         shading::HitExit = FarDistance;

@@ -81,7 +81,8 @@ using Matrix4d = std::array<std::array<double, 4>, 4>;
 // The symmetric matrix of f in object space: (x, y, z, 1) Q (x, y, z, 1)^T = f.
 Matrix4d object_matrix(const QuadricShape &shape, const QuadricSettings &p)
 {
-    const double ax = 1 / (double(p.radii.x) * p.radii.x), ay = 1 / (double(p.radii.y) * p.radii.y);
+    const WidePoint radii = widen(p.radii);
+    const double ax = 1 / (radii.x * radii.x), ay = 1 / (radii.y * radii.y);
     const double cx = p.centre.x, cy = p.centre.y;
     Matrix4d q{};
     q[0][0] = ax;
@@ -128,8 +129,10 @@ BoundingBox ellipsoid_box(const QuadricSettings &p, const float extents[3], cons
     float half[3];
     for (int k = 0; k < 3; ++k) {
         double sum = 0;
-        for (int j = 0; j < 3; ++j)
-            sum += double(extents[j]) * m[j][k] * extents[j] * m[j][k];
+        for (int j = 0; j < 3; ++j) {
+            const double e = extents[j], mjk = m[j][k];
+            sum += e * mjk * e * mjk;
+        }
         half[k] = float(std::sqrt(sum));
     }
     BoundingBox box{centre - point(half[0], half[1], half[2]), centre + point(half[0], half[1], half[2])};
@@ -179,16 +182,16 @@ struct Chord {
 
 Chord chord_from_eye(const QuadricCoefficients &q)
 {
-    const point &d = shading::I;
+    const WidePoint d = widen(shading::I);
     const double a = q.q00 * d.x * d.x + q.q11 * d.y * d.y + q.q22 * d.z * d.z + q.q01_2 * d.x * d.y +
                      q.q02_2 * d.x * d.z + q.q12_2 * d.y * d.z;
     const double b = q.q03 * d.x + q.q13 * d.y + q.q23 * d.z;
     return {a, b, q.q33};
 }
 
-Chord chord_from(const QuadricCoefficients &q, const point &o)
+Chord chord_from(const QuadricCoefficients &q, const point &origin)
 {
-    const point &d = shading::I;
+    const WidePoint d = widen(shading::I), o = widen(origin);
     Chord chord = chord_from_eye(q);
     chord.b += o.x * (q.q00 * d.x + q.q01 * d.y + q.q02 * d.z) +
                o.y * (q.q01 * d.x + q.q11 * d.y + q.q12 * d.z) +
@@ -206,15 +209,15 @@ Chord chord_from(const QuadricCoefficients &q, const point &o)
 // up to the first crossing.
 short solve(const Chord &chord, bool midpoint_rule)
 {
-    if (!(std::fabs(chord.a) >= SurfaceEpsilon))
+    if (!(std::fabs(chord.a) >= SurfaceEpsilonDouble))
         return 0;
     const double m = -chord.b / chord.a, k = chord.c / chord.a;
     const double disc = m * m - k;
-    if (!(disc >= SurfaceEpsilon))
+    if (!(disc >= SurfaceEpsilonDouble))
         return 0;
     const double r = std::sqrt(disc);
     const double exit = m + r, entry = m - r;
-    if (!(exit >= SurfaceEpsilon))
+    if (!(exit >= SurfaceEpsilonDouble))
         return 0;
     if (midpoint_rule && chord.a * m * m + 2 * chord.b * m + chord.c >= 0) {
         shading::HitEntry = -FarDistance;
@@ -240,7 +243,7 @@ short open_intersect(const void *i) { return solve(chord_from(coefficients(i), s
 void quadric_normal(const void *instance)
 {
     const QuadricCoefficients &q = coefficients(instance);
-    const point &p = shading::P;
+    const WidePoint p = widen(shading::P);
     shading::N = normalize({float(q.q00 * p.x + q.q01 * p.y + q.q02 * p.z + q.q03),
                             float(q.q01 * p.x + q.q11 * p.y + q.q12 * p.z + q.q13),
                             float(q.q02 * p.x + q.q12 * p.y + q.q22 * p.z + q.q23)});
@@ -250,8 +253,9 @@ void quadric_normal(const void *instance)
 void quadric_derivatives(const void *instance, const Matrix &node_matrix)
 {
     const SphereInstance &frame = static_cast<const QuadricInstance *>(instance)->frame;
-    const double a = 2 * Pi * shading::u;
-    const point tangent{float(-frame.radii[0] * std::sin(a)), float(frame.radii[1] * std::cos(a)), 0};
+    const double a = 2 * Pi * double(shading::u);
+    const double rx = frame.radii[0], ry = frame.radii[1];
+    const point tangent{float(-rx * std::sin(a)), float(ry * std::cos(a)), 0};
     shading::dPdu = normalize(eyerotate(tangent, node_matrix));
     shading::dPdv = cross(shading::N, shading::dPdu);
 }

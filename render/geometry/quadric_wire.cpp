@@ -62,11 +62,14 @@ int turned_profile(const void *instance, const Matrix &node_matrix, SegmentDrawe
     return place_and_draw(instance, node_matrix, drawer, segments, count);
 }
 
+// The height of quarter i of the extent z.
+float quarter(int i, float z) { return static_cast<float>(i) * z / 4; }
+
 // The point at longitude k pi/4 of the ellipse with semi-axes (ex, ey), scaled by `scale`.
 point around(const Extents &e, int k, float scale, float z)
 {
     const double phi = k * Pi / 4;
-    return {float(scale * e.x * std::cos(phi)), float(scale * e.y * std::sin(phi)), z};
+    return {float(double(scale * e.x) * std::cos(phi)), float(double(scale * e.y) * std::sin(phi)), z};
 }
 
 } // namespace
@@ -80,7 +83,7 @@ int cone_wire(const void *instance, const Matrix &node_matrix, SegmentDrawer &dr
     for (int k = 0; k < 8; ++k)
         segments[count++] = {{0, 0, e.z}, around(e, k, 1, 0)};
     for (int j = 0; j < 4; ++j) {
-        const float scale = (4 - j) / 4.0f, z = j * e.z / 4;
+        const float scale = static_cast<float>(4 - j) / 4.0f, z = quarter(j, e.z);
         for (int k = 0; k < 8; ++k)
             segments[count++] = {around(e, k, scale, z), around(e, (k + 1) % 8, scale, z)};
     }
@@ -96,7 +99,7 @@ int cylinder_wire(const void *instance, const Matrix &node_matrix, SegmentDrawer
     for (int k = 0; k < 8; ++k)
         segments[count++] = {around(e, k, 1, 0), around(e, k, 1, e.z)};
     for (int i = 0; i <= 4; ++i) {
-        const float z = i * e.z / 4;
+        const float z = quarter(i, e.z);
         for (int k = 0; k < 8; ++k)
             segments[count++] = {around(e, k, 1, z), around(e, (k + 1) % 8, 1, z)};
     }
@@ -108,10 +111,11 @@ int hyper1_wire(const void *instance, const Matrix &node_matrix, SegmentDrawer &
 {
     const Extents e = extents_of(instance);
     const double limit = std::atan((e.z / 2) / e.x);
+    const double ex = e.x, ey = e.y, half_ez = e.z / 2;
     point profile[5];
     for (int i = 0; i < 5; ++i) {
         const double t = -limit + i * limit / 2;
-        profile[i] = {float(e.x * std::cosh(t)), float(e.y * std::cosh(t)), float(e.z / 2 * std::sinh(t))};
+        profile[i] = {float(ex * std::cosh(t)), float(ey * std::cosh(t)), float(half_ez * std::sinh(t))};
     }
     return turned_profile(instance, node_matrix, drawer, profile, 0);
 }
@@ -121,10 +125,11 @@ int hyper1_wire(const void *instance, const Matrix &node_matrix, SegmentDrawer &
 int hyper2_wire(const void *instance, const Matrix &node_matrix, SegmentDrawer &drawer)
 {
     const Extents e = extents_of(instance);
+    const double ex = e.x, ey = e.y, ez = e.z;
     point profile[5];
     for (int i = 0; i < 5; ++i) {
-        const double t = i * std::sqrt(3.0) * e.x / 4;
-        profile[i] = {float(e.x * std::sinh(t)), float(e.y * std::sinh(t)), float(e.z * std::cosh(t) - e.z)};
+        const double t = i * std::sqrt(3.0) * ex / 4;
+        profile[i] = {float(ex * std::sinh(t)), float(ey * std::sinh(t)), float(ez * std::cosh(t) - ez)};
     }
     return turned_profile(instance, node_matrix, drawer, profile, 1);
 }
@@ -135,7 +140,7 @@ int paraboloid_wire(const void *instance, const Matrix &node_matrix, SegmentDraw
     const Extents e = extents_of(instance);
     point profile[5];
     for (int i = 0; i < 5; ++i) {
-        const float z = i * e.z / 4;
+        const float z = quarter(i, e.z);
         const float root = std::sqrt(std::fabs(z));
         profile[i] = {e.x * root, e.y * root, z};
     }

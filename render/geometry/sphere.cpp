@@ -58,12 +58,12 @@ short intersect_relative(const SphereInstance &sphere, double cx, double cy, dou
     const double e = cx * cx + cy * cy + cz * cz;
     const double b = cx * ix + cy * iy + cz * iz;
     const double r2 = sphere.radius2;
-    if (e - r2 > 0 && b < SurfaceEpsilon)
+    if (e - r2 > 0 && b < SurfaceEpsilonDouble)
         return 0; // outside, and the centre is not ahead
     const double wx = cy * iz - cz * iy, wy = cz * ix - cx * iz, wz = cx * iy - cy * ix;
     const double a = ix * ix + iy * iy + iz * iz; // 1 up to the rounding of I
     const double disc = r2 - (wx * wx + wy * wy + wz * wz) / a;
-    if (disc < SurfaceEpsilon)
+    if (disc < SurfaceEpsilonDouble)
         return 0; // grazing rays count as misses
     const double middle = b / a, half = std::sqrt(disc / a);
     shading::HitEntry = static_cast<float>(middle - half);
@@ -80,8 +80,8 @@ short sphere_intersect_eye(const void *instance)
 short sphere_intersect(const void *instance)
 {
     const auto &sphere = *static_cast<const SphereInstance *>(instance);
-    const point &c = sphere.centre, &e = shading::E;
-    return intersect_relative(sphere, double(c.x) - e.x, double(c.y) - e.y, double(c.z) - e.z);
+    const WidePoint c = widen(sphere.centre), e = widen(shading::E);
+    return intersect_relative(sphere, c.x - e.x, c.y - e.y, c.z - e.z);
 }
 
 void sphere_normal(const void *instance)
@@ -93,9 +93,9 @@ void sphere_normal(const void *instance)
 void sphere_derivatives(const void *instance, const Matrix &node_matrix)
 {
     const auto &sphere = *static_cast<const SphereInstance *>(instance);
-    const double a = 2 * Pi * shading::u;
-    const point tangent{static_cast<float>(-sphere.radii[0] * std::sin(a)),
-                        static_cast<float>(sphere.radii[1] * std::cos(a)), 0};
+    const double a = 2 * Pi * double(shading::u);
+    const double rx = sphere.radii[0], ry = sphere.radii[1];
+    const point tangent{static_cast<float>(-rx * std::sin(a)), static_cast<float>(ry * std::cos(a)), 0};
     shading::dPdu = normalize(eyerotate(tangent, node_matrix));
     shading::dPdv = cross(shading::N, shading::dPdu);
 }
@@ -119,15 +119,15 @@ short sphere_mapping(const void *instance)
 {
     const auto &sphere = *static_cast<const SphereInstance *>(instance);
     const point d = shading::P - sphere.centre;
-    const double c = std::clamp(dot(sphere.pole, d) / sphere.radii[2], -1.0, 1.0);
+    const double c = std::clamp(dot(sphere.pole, d) / double(sphere.radii[2]), -1.0, 1.0);
     const double phi = std::acos(-c);
     shading::v = static_cast<float>(phi / Pi);
     // At either pole the longitude is undefined.
-    if (phi < SurfaceEpsilon || Pi - phi < SurfaceEpsilon) {
+    if (phi < SurfaceEpsilonDouble || Pi - phi < SurfaceEpsilonDouble) {
         shading::u = 0.5f;
         return 1;
     }
-    const double w = dot(sphere.equator, d) / (sphere.radii[0] * std::sin(phi));
+    const double w = dot(sphere.equator, d) / (double(sphere.radii[0]) * std::sin(phi));
     if (w > 1) {
         shading::u = 0;
     } else if (w < -1) {
@@ -142,7 +142,7 @@ short sphere_mapping(const void *instance)
 int sphere_wire(const void *instance, const Matrix &node_matrix, SegmentDrawer &drawer)
 {
     const auto &sphere = *static_cast<const SphereInstance *>(instance);
-    const float rx = sphere.radii[0], ry = sphere.radii[1], rz = sphere.radii[2];
+    const double rx = sphere.radii[0], ry = sphere.radii[1], rz = sphere.radii[2];
 
     // Profile at five latitudes from the south to the north pole.
     point profile[5];

@@ -40,13 +40,14 @@ Weights weights_at(const TriangleInstance &tri, const point &p)
 {
     const double pa = axis_of(p, tri.i0) - axis_of(tri.p1, tri.i0);
     const double pb = axis_of(p, tri.i1) - axis_of(tri.p1, tri.i1);
+    const double e1a = tri.e1a, e2a = tri.e2a, e1b = tri.e1b, e2b = tri.e2b;
     double beta, gamma;
-    if (tri.e1a != 0) {
-        beta = (tri.e1a * pb - pa * tri.e1b) / tri.determinant;
-        gamma = (pa - beta * tri.e2a) / tri.e1a;
+    if (e1a != 0) {
+        beta = (e1a * pb - pa * e1b) / double(tri.determinant);
+        gamma = (pa - beta * e2a) / e1a;
     } else {
-        beta = pa / tri.e2a;
-        gamma = (pb - beta * tri.e2b) / tri.e1b;
+        beta = pa / e2a;
+        gamma = (pb - beta * e2b) / e1b;
     }
     return {float(gamma), float(beta), float(1 - (beta + gamma))};
 }
@@ -124,9 +125,9 @@ void triangle_create(void *instance, ParamList &params)
     const point vertices[3] = {tri.p1, tri.p2, tri.p3};
     for (int axis = 0; axis < 3; ++axis) {
         float lo = FarDistance, hi = -FarDistance;
-        for (const point &p : vertices) {
-            lo = std::min(lo, axis_of(p, axis));
-            hi = std::max(hi, axis_of(p, axis));
+        for (const point &vertex : vertices) {
+            lo = std::min(lo, axis_of(vertex, axis));
+            hi = std::max(hi, axis_of(vertex, axis));
         }
         const float pad = SurfaceEpsilon * (std::fabs(axis_of(e1, axis)) + std::fabs(axis_of(e2, axis)));
         (axis == 0 ? tri.box.min.x : axis == 1 ? tri.box.min.y : tri.box.min.z) = lo - pad;
@@ -137,8 +138,8 @@ void triangle_create(void *instance, ParamList &params)
     // Slope rectangle. A triangle with no vertex ahead of the camera is never hit by a camera
     // ray. One with every vertex ahead projects inside the rectangle of its vertices' slopes.
     // Any other reaches out to the camera plane, where the slopes grow without bound.
-    const bool any_ahead = std::any_of(std::begin(vertices), std::end(vertices), [](const point &p) { return p.z >= SurfaceEpsilon; });
-    const bool all_ahead = std::all_of(std::begin(vertices), std::end(vertices), [](const point &p) { return p.z > SurfaceEpsilon; });
+    const bool any_ahead = std::any_of(std::begin(vertices), std::end(vertices), [](const point &v) { return v.z >= SurfaceEpsilon; });
+    const bool all_ahead = std::all_of(std::begin(vertices), std::end(vertices), [](const point &v) { return v.z > SurfaceEpsilon; });
     if (!any_ahead) {
         tri.slope_min[0] = tri.slope_min[1] = FarDistance;
         tri.slope_max[0] = tri.slope_max[1] = -FarDistance;
@@ -148,8 +149,8 @@ void triangle_create(void *instance, ParamList &params)
     } else {
         tri.slope_min[0] = tri.slope_min[1] = FarDistance;
         tri.slope_max[0] = tri.slope_max[1] = -FarDistance;
-        for (const point &p : vertices) {
-            const float s[2] = {p.x / p.z, p.y / p.z};
+        for (const point &vertex : vertices) {
+            const float s[2] = {vertex.x / vertex.z, vertex.y / vertex.z};
             for (int k = 0; k < 2; ++k) {
                 tri.slope_min[k] = std::min(tri.slope_min[k], s[k]);
                 tri.slope_max[k] = std::max(tri.slope_max[k], s[k]);
@@ -171,10 +172,10 @@ void triangle_create(void *instance, ParamList &params)
 short triangle_hit(const TriangleInstance &tri, const point &origin, double origin_side)
 {
     const double a = dot(tri.normal, shading::I);
-    if (!(a <= -SurfaceEpsilon || a >= SurfaceEpsilon))
+    if (!(a <= -SurfaceEpsilonDouble || a >= SurfaceEpsilonDouble))
         return 0; // seen edge-on
     const double t = -origin_side / a;
-    if (!(t >= SurfaceEpsilon))
+    if (!(t >= SurfaceEpsilonDouble))
         return 0;
     const Weights w = weights_at(tri, origin + float(t) * shading::I);
     if (!inside(w))
@@ -234,7 +235,7 @@ short triangle_intersect(const void *instance)
     const auto &tri = *static_cast<const TriangleInstance *>(instance);
     if (!meets_box(tri.box, shading::E))
         return 0;
-    return triangle_hit(tri, shading::E, dot(tri.normal, shading::E) + tri.constant);
+    return triangle_hit(tri, shading::E, dot(tri.normal, shading::E) + double(tri.constant));
 }
 
 void triangle_normal(const void *instance)

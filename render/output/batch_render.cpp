@@ -43,16 +43,16 @@ void trace_line(const RenderContext &context, int line, LineBuffer &buffer, std:
     pixel.focus = SampleOffsets{};
     trace_context().group_attributes = nullptr;
     const float far = context.options.far_clip;
-    const float y = screen.top + line * screen.dy;
+    const float y = screen.line_y(line);
     if (progress.mode == MODE_ANTI) {
         corners.resize(static_cast<std::size_t>(progress.traced_columns) + 1);
         for (int k = 0; k <= progress.traced_columns; ++k) {
             pixel.nearest_distance = pixel.nearest_depth = far;
-            corners[k] = trace_corner(screen.left + k * screen.dx, y);
+            corners[k] = trace_corner(screen.column_x(k), y);
         }
         color bottom_left;
         for (int c = 0; c < progress.traced_columns; ++c) {
-            const float x = screen.left + c * screen.dx;
+            const float x = screen.column_x(c);
             pixel.nearest_distance = pixel.nearest_depth = far;
             if (c == 0)
                 bottom_left = trace_corner(x, y + screen.dy);
@@ -70,7 +70,7 @@ void trace_line(const RenderContext &context, int line, LineBuffer &buffer, std:
         }
     } else {
         for (int c = 0; c < progress.traced_columns; ++c) {
-            sample_position(screen.left + c * screen.dx, y);
+            sample_position(screen.column_x(c), y);
             output_pixel(buffer);
         }
     }

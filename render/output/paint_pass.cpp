@@ -30,6 +30,16 @@ long brush_capacity(const t_rayshader &painter)
     return bytes > header ? (bytes - header) / static_cast<long>(sizeof(PainterBrush::Cell)) : 0;
 }
 
+// A blended channel as a display word: truncated toward zero, then wrapped into 16 bits as the
+// plain output path writes its values (a negative minimum of the quantize record gives negative
+// channels). A blend that is not a number, or beyond what an int holds, writes 0.
+std::uint16_t blended_word(float blend)
+{
+    if (!(blend > -2147483648.0f && blend < 2147483648.0f))
+        return 0;
+    return static_cast<std::uint16_t>(static_cast<int>(blend));
+}
+
 // One display pixel of a brush cell: blended over what is there unless the cell is opaque.
 void stamp_pixel(long offset, const PainterBrush::Cell &cell, int alpha_value)
 {
@@ -50,8 +60,10 @@ void stamp_pixel(long offset, const PainterBrush::Cell &cell, int alpha_value)
         const char letter = letters[static_cast<std::size_t>(i)];
         const int channel = letter == 'r' ? 0 : letter == 'g' ? 1 : letter == 'b' ? 2 : -1;
         if (channel >= 0) {
+            // The channel value is blended with the old one in float, as alpha is.
             const int value = quantize(o.quantize[channel], channels[channel]);
-            words[i] = static_cast<std::uint16_t>(alpha == 1 ? value : old[i] * (1 - alpha) + value * alpha);
+            words[i] = alpha == 1 ? static_cast<std::uint16_t>(value)
+                                  : blended_word(old[i] * (1 - alpha) + static_cast<float>(value) * alpha);
         } else if (letter == 'a') {
             words[i] = static_cast<std::uint16_t>(alpha_value);
         } else {
@@ -105,7 +117,7 @@ bool prepare_paint_pass()
         return false;
     }
     const short width = painter.param && painter.table->paramsize >= 2 ? static_cast<const PainterBrush *>(painter.param)->width : 1;
-    const double per_pass = paint.paint_cells * double(paint.painter_loop) / std::max<short>(width, 1);
+    const double per_pass = double(paint.paint_cells) * double(paint.painter_loop) / std::max<short>(width, 1);
     paint.strokes_per_pass = std::clamp<long>(static_cast<long>(per_pass), 1, paint.paint_cells);
     paint.stroke = 0;
     paint.pass = 0;
@@ -124,7 +136,8 @@ bool paint_stroke()
         std::memset(paint.painted, 0, static_cast<std::size_t>(paint.paint_cells * 4));
 
     // The first position of this pass not yet painted, from a random cell on, wrapping.
-    const long start = (static_cast<long>(::noise(1.0f) * paint.paint_cells) % paint.paint_cells) * 32 % positions;
+    const long cell = static_cast<long>(::noise(1.0f) * static_cast<float>(paint.paint_cells)) % paint.paint_cells;
+    const long start = cell * 32 % positions;
     long index = start;
     for (long tried = 0; tried < positions && visited(index); ++tried)
         index = (index + 1) % positions;
@@ -132,7 +145,7 @@ bool paint_stroke()
     const long row = index / paint.paint_columns, column = index % paint.paint_columns;
 
     const ScreenSetup &screen = context.screen;
-    const color ci = sample_position(screen.left + column * screen.dx, screen.top + row * screen.dy);
+    const color ci = sample_position(screen.column_x(column), screen.line_y(row));
     shading::Ci = ci;
     apply_exposure();
     shading::CurrentLight = &painter;

@@ -42,7 +42,7 @@ int quantize(const QuantizeRecord &record, float v)
     double value;
     if (record.dither != 0) {
         const int k = static_cast<int>(3 * ::noise(record.dither)) % 2;
-        value = truncated_into(k + v * record.scale, -1e15, 1e15) * record.dither;
+        value = truncated_into(static_cast<float>(k) + v * record.scale, -1e15, 1e15) * double(record.dither);
     } else {
         value = v * record.scale;
     }
@@ -55,7 +55,7 @@ void apply_exposure()
     const ExposureRecord &exposure = render_context().options.exposure;
     float *channels[3] = {&Ci.r, &Ci.g, &Ci.b};
     for (float *c : channels)
-        *c = static_cast<float>(std::pow(double(*c) * exposure.gain, exposure.inverse_gamma));
+        *c = static_cast<float>(std::pow(double(*c) * double(exposure.gain), exposure.inverse_gamma));
 }
 
 void output_pixel(LineBuffer &line)

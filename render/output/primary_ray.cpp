@@ -17,8 +17,8 @@ void SampleOffsets::next(float &a, float &b)
     phase = phase + ::noise(phase) + 0.5f;
     if (phase >= 2)
         phase -= 2;
-    const double angle = phase * std::numbers::pi;
-    const double r = 0.5 * ::noise(phase) + 0.2;
+    const double angle = double(phase) * std::numbers::pi;
+    const double r = 0.5 * double(::noise(phase)) + 0.2;
     a = static_cast<float>(std::clamp(r * std::cos(angle), -0.5, 0.5));
     b = static_cast<float>(std::clamp(r * std::sin(angle), -0.5, 0.5));
 }

@@ -97,12 +97,12 @@ bool prepare(RenderContext &context)
         const int skipped = static_cast<int>(std::min<long>(complete / screen.step_y, progress.traced_lines));
         progress.output_offset += complete * display_width;
         progress.line = skipped;
-        progress.y = screen.top + skipped * screen.dy;
+        progress.y = screen.line_y(skipped);
     }
 
     // Pixels per screen unit for the wire frame.
-    progress.wire_scale_x = screen.columns / (screen.right - screen.left);
-    progress.wire_scale_y = screen.lines / (screen.bottom - screen.top);
+    progress.wire_scale_x = static_cast<float>(screen.columns) / (screen.right - screen.left);
+    progress.wire_scale_y = static_cast<float>(screen.lines) / (screen.bottom - screen.top);
     progress.wire_origin_x = static_cast<float>(opened.x_offset) - screen.left * progress.wire_scale_x;
     progress.wire_origin_y = static_cast<float>(opened.y_offset) - screen.top * progress.wire_scale_y;
     return true;
@@ -145,7 +145,7 @@ void write_line(RenderContext &context, const std::uint16_t *words, int count)
     progress.x = screen.left;
     progress.column = 0;
     ++progress.line;
-    progress.y = progress.line * screen.dy + screen.top;
+    progress.y = screen.line_y(progress.line);
 }
 
 namespace {
@@ -157,7 +157,7 @@ bool advance(RenderContext &context)
     RenderProgress &progress = context.progress;
     const ScreenSetup &screen = context.screen;
     ++progress.column;
-    progress.x = progress.column * screen.dx + screen.left;
+    progress.x = screen.column_x(progress.column);
     if (progress.column < progress.traced_columns)
         return false;
     write_line(context, progress.buffer.words, progress.buffer.index);
@@ -189,7 +189,7 @@ bool step_anti(RenderContext &context)
             progress.column = 0;
             progress.x = screen.left;
         } else {
-            progress.x = progress.column * screen.dx + screen.left;
+            progress.x = screen.column_x(progress.column);
         }
         return false;
     }

@@ -29,6 +29,10 @@ struct ScreenSetup {
     int columns = 0, lines = 0;                     // image columns and lines in pixels
     float cylinder_radius = 1;
     int step_x = 1, step_y = 1;                     // pixel step, as whole pixels
+
+    /// The screen x of a traced column and the screen y of a traced line.
+    float column_x(long column) const { return left + static_cast<float>(column) * dx; }
+    float line_y(long line) const { return top + static_cast<float>(line) * dy; }
 };
 
 /// The channel values of one traced line as they are built.

@@ -81,12 +81,12 @@ void sample_pixel(float sx, float sy, SampleSum &sum, SampleOffsets &jitter)
     const RenderContext &context = render_context();
     const RenderProgress &progress = context.progress;
     const Options &o = context.options;
-    for (int attempt = 0; sum.count < progress.samples_max && attempt < 4096; ++attempt) {
+    for (int attempt = 0; static_cast<float>(sum.count) < progress.samples_max && attempt < 4096; ++attempt) {
         float weight;
         if (!take_sample(sx, sy, jitter, weight))
             continue;
         sum.add(weight);
-        if (o.variance_given && sum.count >= progress.samples_min && sum.weight > 0) {
+        if (o.variance_given && static_cast<float>(sum.count) >= progress.samples_min && sum.weight > 0) {
             const color mean = (1 / sum.weight) * sum.ci;
             const color d = shading::Ci - mean;
             const color &v = o.variance_record.threshold;

@@ -53,7 +53,7 @@ bool setup_screen()
         o.frame_aspect = xres * aspect / yres;
 
     // The screen window in units of the view's tangent.
-    const float f = static_cast<float>(std::tan(o.fov * 0.5 * std::numbers::pi / 180));
+    const float f = static_cast<float>(std::tan(double(o.fov) * 0.5 * std::numbers::pi / 180));
     screen.tan_half_fov = f;
     screen.cylinder_radius = o.screen_top;
     float left, right, top, bottom;
@@ -98,8 +98,8 @@ bool setup_screen()
     }
     screen.step_x = whole_step(o.pixel_step_x);
     screen.step_y = whole_step(o.pixel_step_y);
-    screen.dx = screen.step_x * sw / traced_width;
-    screen.dy = screen.step_y * sh / traced_height;
+    screen.dx = static_cast<float>(screen.step_x) * sw / traced_width;
+    screen.dy = static_cast<float>(screen.step_y) * sh / traced_height;
     screen.left = left, screen.right = right, screen.top = top, screen.bottom = bottom;
     screen.width = static_cast<int>(traced_width);
     screen.height = static_cast<int>(traced_height);

@@ -15,24 +15,38 @@ constexpr double MinSquaredLength = std::numeric_limits<float>::epsilon();
 // Relative indices strictly inside this band pass a ray through unbent.
 constexpr double UnbentLow = 0.999, UnbentHigh = 1.001;
 
+// The surface epsilon, for comparisons with products formed in double.
+constexpr double Epsilon = fotrel::SurfaceEpsilon;
+
+double square(float x) { return double(x) * double(x); }
+
+// a·p + b·q, formed in double.
+float weighted_sum(double a, float p, double b, float q) { return float(a * double(p) + b * double(q)); }
+
 // a·p + b·q per component.
 point combine(double a, const point &p, double b, const point &q)
 {
-    return {float(a * p.x + b * q.x), float(a * p.y + b * q.y), float(a * p.z + b * q.z)};
+    return {weighted_sum(a, p.x, b, q.x), weighted_sum(a, p.y, b, q.y), weighted_sum(a, p.z, b, q.z)};
+}
+
+// v / m per component, formed in double.
+point divided(const point &v, float m)
+{
+    return {float(double(v.x) / double(m)), float(double(v.y) / double(m)), float(double(v.z) / double(m))};
 }
 
 } // namespace
 
 point faceforward(const point &N, const point &I)
 {
-    if (fotrel::dot(N, I) > fotrel::SurfaceEpsilon)
+    if (fotrel::dot(N, I) > Epsilon)
         return -N;
     return N;
 }
 
 float length(point &v)
 {
-    const double s = double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z;
+    const double s = square(v.x) + square(v.y) + square(v.z);
     if (s >= MinSquaredLength)
         return float(std::sqrt(s));
     return 0;
@@ -48,9 +62,8 @@ point normalize(point &v)
         m = std::fabs(v.z);
     if (m == 0)
         return v;
-    point w{float(double(v.x) / m), float(double(v.y) / m), float(double(v.z) / m)};
-    const float l = length(w);
-    return {float(double(w.x) / l), float(double(w.y) / l), float(double(w.z) / l)};
+    point w = divided(v, m);
+    return divided(w, length(w));
 }
 
 float distance(const point &a, const point &b)
@@ -63,8 +76,8 @@ color mix(const color &c0, const color &c1, float x)
 {
     if (x > -fotrel::SurfaceEpsilon && x < fotrel::SurfaceEpsilon)
         x = 0;
-    const double k0 = 1.0 - x, k1 = x;
-    return {float(k0 * c0.r + k1 * c1.r), float(k0 * c0.g + k1 * c1.g), float(k0 * c0.b + k1 * c1.b)};
+    const double k0 = 1.0 - double(x), k1 = x;
+    return {weighted_sum(k0, c0.r, k1, c1.r), weighted_sum(k0, c0.g, k1, c1.g), weighted_sum(k0, c0.b, k1, c1.b)};
 }
 
 float clamp(float x, float min, float max)
@@ -85,16 +98,16 @@ point reflect(const point &I, const point &N)
 
 point refract(const point &I, const point &N, float eta)
 {
-    if (eta > UnbentLow && eta < UnbentHigh)
+    if (double(eta) > UnbentLow && double(eta) < UnbentHigh)
         return I;
-    const float e = float(1.0 / eta);
+    const float e = float(1.0 / double(eta));
     const float c = float(-fotrel::dot(I, N));
-    const float k = float(1.0 - double(e) * e * (1.0 - double(c) * c));
+    const float k = float(1.0 - square(e) * (1.0 - square(c)));
     const float s = k >= fotrel::SurfaceEpsilon ? float(std::sqrt(double(k))) : 0.0f;
-    point t = combine(e, I, double(e) * c - s, N);
+    point t = combine(e, I, double(e) * double(c) - double(s), N);
     t = normalize(t);
     // A direction that does not leave through the far side lies in the surface: no refraction.
-    if (fotrel::dot(N, t) <= -fotrel::SurfaceEpsilon)
+    if (fotrel::dot(N, t) <= -Epsilon)
         return t;
     return {0, 0, 0};
 }
@@ -107,7 +120,8 @@ float smoothstep(float min, float max, float x, float slope0, float slope1)
         return 1;
     if (max == min)
         return 1; // a step at min, where (x - min)/(max - min) has no value
-    const float f = float((double(x) - min) / (double(max) - min));
+    // f is rounded to float before the cubic is formed in double.
+    const double f = float((double(x) - double(min)) / (double(max) - double(min)));
     const double s0 = slope0, s1 = slope1;
     return float(f * (s0 + f * (-2 * s0 + 3 - s1 + f * (s1 + s0 - 2))));
 }

@@ -61,7 +61,7 @@ int plane_index(std::int16_t n)
 int space_index(std::int16_t n) { return std::abs(n % LatticeSize); }
 
 // r moved the fraction f of the way towards the table entry at index.
-float towards(float r, double f, int index) { return float(r + f * (Lattice[index] - double(r))); }
+float towards(float r, double f, int index) { return float(double(r) + f * (Lattice[index] - double(r))); }
 
 } // namespace
 

@@ -38,11 +38,12 @@ SplineWeights weights_at(float x, int n)
     const int spans = n >= 4 ? n - 3 : n - 1;
     if (spans == 0)
         return w;
-    const float y = float(double(spans) * x);
+    const float y = float(double(spans) * double(x));
     int j = int(y);
     if (j > spans - 1)
         j = spans - 1; // guards the last span against rounding of the product
-    const float t = float(double(y) - j);
+    // t is rounded to float; the weights are formed from it in double.
+    const double t = float(double(y) - j);
     w.first = j;
     if (n < 4) {
         w.count = 2;
@@ -50,7 +51,7 @@ SplineWeights weights_at(float x, int n)
         w.weight[1] = t;
         return w;
     }
-    const double powers[4] = {double(t) * t * t, double(t) * t, t, 1};
+    const double powers[4] = {t * t * t, t * t, t, 1};
     w.count = 4;
     for (int i = 0; i < 4; ++i) {
         w.weight[i] = 0;
@@ -76,7 +77,7 @@ float weighted(const SplineWeights &w, const T *const *knots, Component componen
 {
     double sum = 0;
     for (int i = 0; i < w.count; ++i)
-        sum += w.weight[i] * component(*knots[w.first + i]);
+        sum += w.weight[i] * double(component(*knots[w.first + i]));
     return float(sum);
 }
 

@@ -30,12 +30,12 @@ bool inside_cone(const point &d, const point &axis, float angle)
 {
     const point a = normalize(axis);
     const double along = dot(d, a);
-    if (along <= SurfaceEpsilon)
+    if (along <= SurfaceEpsilonDouble)
         return false;
-    if (angle >= HalfPi)
+    if (double(angle) >= HalfPi)
         return true;
     const double off_axis = length(d - static_cast<float>(along) * a);
-    return off_axis <= std::tan(angle) * along;
+    return off_axis <= double(std::tan(angle)) * along;
 }
 
 void run_shader(const t_rayshader *shader)
@@ -52,6 +52,12 @@ short run_light(t_raylight &light)
     return light.table->shade ? light.table->shade(light.param) : 0;
 }
 
+// The coordinate in -1..1 across the sampling square of a point `jitter` into cell `cell` of `n`.
+float square_coordinate(int cell, float jitter, int n)
+{
+    return 2 * (static_cast<float>(cell) + jitter) / static_cast<float>(n) - 1;
+}
+
 // The sampling square of a level with distributed sampling: a new frame around d when the
 // counter is at 0; then the direction of the next sample.
 point sample_direction(SampleRecord &record, const Radiosity &radiosity, const point &d)
@@ -59,9 +65,10 @@ point sample_direction(SampleRecord &record, const Radiosity &radiosity, const p
     const int n = record.per_side;
     if (record.counter == 0) {
         Random &random = random_generator();
+        const auto unit = [&random] { return static_cast<float>(random.next()) / 32767.0f; };
         point u;
         do {
-            const point r{random.next() / 32767.0f, random.next() / 32767.0f, random.next() / 32767.0f};
+            const point r{unit(), unit(), unit()};
             u = cross(d, r);
         } while (length(u) == 0);
         record.u = normalize(u);
@@ -69,7 +76,8 @@ point sample_direction(SampleRecord &record, const Radiosity &radiosity, const p
     }
     const int i = record.counter / n, j = record.counter % n;
     const float a = ::noise(0.0f), b = ::noise(0.0f);
-    const point direction = radiosity.value * d + (2 * (i + a) / n - 1) * record.u + (2 * (j + b) / n - 1) * record.v;
+    const point direction =
+        radiosity.value * d + square_coordinate(i, a, n) * record.u + square_coordinate(j, b, n) * record.v;
     if (++record.counter >= n * n)
         record.counter = 0;
     return normalize(direction);
@@ -264,7 +272,7 @@ short next_contribution(const point &p, const point *axis, float angle)
             if (all_below(Cl, SurfaceEpsilon))
                 break;
             const double facing = dot(N, L);
-            if (opaque(Oi) ? facing < SurfaceEpsilon : transparent(Oi) ? facing > -SurfaceEpsilon : false)
+            if (opaque(Oi) ? facing < SurfaceEpsilonDouble : transparent(Oi) ? facing > -SurfaceEpsilonDouble : false)
                 break;
             if (axis && !inside_cone(L, *axis, angle))
                 break;

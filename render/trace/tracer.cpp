@@ -236,7 +236,7 @@ short trace(SceneGroup *group, short kind)
         CurrentShadingFunction = attributes.shading;
         P = E + HitEntry * I;
         leaf.descriptor->normal(leaf.instance);
-        if (dot(N, I) <= SurfaceEpsilon) { // entering: faceforward(N, I) is N itself
+        if (dot(N, I) <= SurfaceEpsilonDouble) { // entering: faceforward(N, I) is N itself
             eta = attributes.refraction_index / CurrentIOR;
             const MediumScope medium(attributes.refraction_index);
             prepare_surface(attributes, leaf);

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"raw_colour", "a.map", colours, 6, [](auto &p, auto &) { return raw_file(p); }},
         FormatCase{"raw_height", "a.bmp.hgt", greys, 4,
                    [](auto &p, auto &) { return raw_file(p, true); }}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &test) { return std::string(test.param.label); });
 
 TEST_F(MapFormat, JpegColourAndGreyDecodeCloseToTheirPicture) {
     // 16 x 8: two flat blocks of 8 x 8, so the compression loses little

@@ -28,8 +28,8 @@ protected:
     /// The colour at the centre of texel (x, y) of level 0, in 0..255 steps.
     static Texel texel(Map *map, int x, int y) {
         map->MapSetMode(MapColor, MapClamp, MapClamp);
-        const color c = map->MapLookup((x + 0.5f) / float(map->MapWidth()),
-                                       (y + 0.5f) / float(map->MapHeight()), nullptr);
+        const color c = map->MapLookup((float(x) + 0.5f) / float(map->MapWidth()),
+                                       (float(y) + 0.5f) / float(map->MapHeight()), nullptr);
         const auto byte = [](float v) { return std::uint8_t(std::lround(v * 255)); };
         return {byte(c.r), byte(c.g), byte(c.b), 255};
     }

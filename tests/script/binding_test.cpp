@@ -2,7 +2,7 @@
 #include "binding_fixture.h"
 #include "fotrel/reflectance.h"
 
-#include "render/core/transform.h"
+#include "render/api/transform.h"
 
 #include "fotrel/options.h"
 #include "fotrel/scene.h"

@@ -13,9 +13,9 @@ namespace testing_support {
 
 class RecordingDisplay : public fotrel::DisplayDriver {
 public:
-    RecordingDisplay(int width, int height, int values_per_pixel)
-        : width(width), height(height), per_pixel(values_per_pixel),
-          values(static_cast<std::size_t>(width) * height * values_per_pixel, -1)
+    RecordingDisplay(int image_width, int image_height, int values_per_pixel)
+        : width(image_width), height(image_height), per_pixel(values_per_pixel),
+          values(static_cast<std::size_t>(image_width) * image_height * values_per_pixel, -1)
     {
     }
 

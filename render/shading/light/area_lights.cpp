@@ -109,7 +109,8 @@ void line_vector(void *block, const point &surface)
 {
     const LineLight &light = *static_cast<const LineLight *>(block);
     const int k = cell(shading::LightSample, light.resolution);
-    take_sample(light.first + (k + ::noise(1) - 0.5f) * light.step, surface, light.intensity * light.lightcolor);
+    take_sample(light.first + (static_cast<float>(k) + ::noise(1) - 0.5f) * light.step, surface,
+                light.intensity * light.lightcolor);
 }
 
 // The sample's share of the light, strongest seen across the segment, with linear falloff.
@@ -118,7 +119,7 @@ short line_shade(void *block)
     const LineLight &light = *static_cast<const LineLight *>(block);
     illuminate(current_sample().position);
     const point &L = shading::L;
-    const float d = falloff_distance(length(L) + light.k0);
+    const float d = falloff_distance(length(L) + double(light.k0));
     const float c = static_cast<float>(1 - std::fabs(dot(light.direction, normalize(L))));
     shading::Cl = light.intensity * light.lightcolor * (c / (light.resolution * d));
     return more_samples(light.resolution);
@@ -189,8 +190,9 @@ void plane_vector(void *block, const point &surface)
     const int counter = shading::LightSample;
     const int row = counter / light.resolution, column = cell(counter, light.resolution);
     const float a = ::noise(1), b = ::noise(1);
-    take_sample(light.first + (row + a - 0.5f) * light.x_step + (column + b - 0.5f) * light.y_step, surface,
-                light.intensity * light.lightcolor);
+    take_sample(light.first + (static_cast<float>(row) + a - 0.5f) * light.x_step +
+                    (static_cast<float>(column) + b - 0.5f) * light.y_step,
+                surface, light.intensity * light.lightcolor);
 }
 
 // The sample's share of the light, strongest seen face on, with linear falloff.
@@ -200,9 +202,9 @@ short plane_shade(void *block)
     illuminate(current_sample().position);
     const point &L = shading::L;
     const int samples = light.resolution * light.resolution;
-    const float d = falloff_distance(length(L) + light.k0);
+    const float d = falloff_distance(length(L) + double(light.k0));
     const float c = static_cast<float>(std::fabs(dot(light.normal, normalize(L))));
-    shading::Cl = light.intensity * light.lightcolor * (c / (samples * d));
+    shading::Cl = light.intensity * light.lightcolor * (c / (static_cast<float>(samples) * d));
     return more_samples(samples);
 }
 

@@ -123,7 +123,7 @@ short point_shade(void *block)
 {
     const PointLight &light = *static_cast<const PointLight *>(block);
     illuminate(light.from);
-    const float d = falloff_distance(length(shading::L) + light.k0);
+    const float d = falloff_distance(length(shading::L) + double(light.k0));
     shading::Cl = (light.intensity / d) * light.lightcolor;
     return 0;
 }

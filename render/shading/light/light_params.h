@@ -57,7 +57,7 @@ constexpr ParamRow<Settings> coneangle_row()
 inline point to_camera(const point &p) { return eyetransform(p, current_transform()); }
 
 /// Degrees to radians.
-inline float radians(float degrees) { return static_cast<float>(degrees / 180.0 * std::numbers::pi); }
+inline float radians(float degrees) { return static_cast<float>(double(degrees) / 180.0 * std::numbers::pi); }
 
 /// A sample count given as a float, truncated into 1..limit (a count below one, or not a
 /// number, takes one sample).
@@ -65,7 +65,7 @@ inline short sample_count(float value, int limit)
 {
     if (!(value >= 1))
         return 1;
-    if (value >= limit)
+    if (value >= static_cast<float>(limit))
         return static_cast<short>(limit);
     return static_cast<short>(value);
 }

@@ -92,10 +92,11 @@ short spot_shade(void *block)
         return 0;
     }
     const float d = falloff_distance(length(shading::L));
-    const float c = static_cast<float>(-dot(light.axis, shading::L) / d);
+    const float c = static_cast<float>(-dot(light.axis, shading::L) / double(d));
     const float edge = ::smoothstep(light.cos_outer, light.cos_inner, c, 1, 0);
-    const float falloff = falloff_distance(double(d) + light.k0);
-    const float k = static_cast<float>(edge * std::pow(double(c), double(light.beamdistribution)) / falloff);
+    const float falloff = falloff_distance(double(d) + double(light.k0));
+    const double power = std::pow(double(c), double(light.beamdistribution));
+    const float k = static_cast<float>(double(edge) * power / double(falloff));
     shading::Cl = light.intensity * light.lightcolor * k;
     return 0;
 }
@@ -175,8 +176,8 @@ void slide_setparam(void *block, ParamList &params)
     light.slide_y = normalize(cross(light.axis, light.slide_x));
     light.slide_x = cross(light.slide_y, light.axis);
     const float fieldofview = radians(s.fieldofview);
-    light.scale = static_cast<float>(1 / std::tan(fieldofview / 2.0));
-    light.coneangle = static_cast<float>(std::atan(std::sqrt(2.0) / light.scale));
+    light.scale = static_cast<float>(1 / std::tan(double(fieldofview) / 2.0));
+    light.coneangle = static_cast<float>(std::atan(std::sqrt(2.0) / double(light.scale)));
 }
 
 // Without a slide the projector is black.
@@ -197,8 +198,8 @@ short slide_shade(void *block)
         return 0;
     const point &L = shading::L;
     const double a = dot(light.axis, L), b = dot(light.slide_x, L), c = dot(light.slide_y, L);
-    const float s = static_cast<float>(0.5 + 0.5 * light.scale * b / a);
-    const float t = static_cast<float>(0.5 + 0.5 * light.scale * c / a);
+    const float s = static_cast<float>(0.5 + 0.5 * double(light.scale) * b / a);
+    const float t = static_cast<float>(0.5 + 0.5 * double(light.scale) * c / a);
     const color base{0, 0, 0};
     light.map->MapSetMode(0, light.swrap, light.twrap);
     shading::Cl = light.map->MapLookup(s, t, &base);

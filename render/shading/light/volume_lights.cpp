@@ -172,10 +172,10 @@ void scatter(const VolumeLight &light, const t_rayprimitivetbl *kind)
         return;
     const float start = std::max(entry, 0.0f);
     const point D = E + start * I - light.from;
-    if (dot(light.axis, D) < SurfaceEpsilon) // the volume starts behind the light
+    if (dot(light.axis, D) < double(SurfaceEpsilon)) // the volume starts behind the light
         return;
     const float inside = std::min(hit, exit) - start;
-    Ci += light.intensity * light.lightcolor * static_cast<float>(inside / dot(D, D));
+    Ci += light.intensity * light.lightcolor * static_cast<float>(double(inside) / dot(D, D));
 }
 
 short spotvolume_shade(void *block)

@@ -27,9 +27,9 @@ color links_from(LightSource lights, const point &N, const point &V, const color
     const bool second = lobe2.r != 0;
     const auto lobe = [stretched](const color &k, const HalfVector &h) {
         if (stretched)
-            return k.r * anisotropic_distribution(h, k.g, k.b);
-        const double a2 = double(k.g) * k.g;
-        return k.r * ratio(h.cosNH * a2, (a2 - 1) * h.cosNH * h.cosNH + 1);
+            return double(k.r) * anisotropic_distribution(h, k.g, k.b);
+        const double a2 = double(k.g) * double(k.g);
+        return double(k.r) * ratio(h.cosNH * a2, (a2 - 1) * h.cosNH * h.cosNH + 1);
     };
     LoopOptions options;
     if (stretched)

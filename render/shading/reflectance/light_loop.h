@@ -35,7 +35,10 @@ inline color clamp_above(const color &c, float limit)
 }
 
 /// k·c per channel, formed in double precision.
-inline color scaled(const color &c, double k) { return {float(k * c.r), float(k * c.g), float(k * c.b)}; }
+inline color scaled(const color &c, double k)
+{
+    return {float(k * double(c.r)), float(k * double(c.g)), float(k * double(c.b))};
+}
 
 /// pow(x, e), with results above the cap replaced by it and tiny results by 0.
 inline double capped_pow(double x, double e)

@@ -10,21 +10,21 @@ using namespace reflectance;
 
 color specular_from(LightSource lights, const point &N, const point &V, float roughness, color &diffuse)
 {
-    const double e = 1.0 / roughness;
+    const double e = 1.0 / double(roughness);
     return gather(lights, N, V, LoopOptions{}, diffuse,
                   [&](const Sample &s) { return capped_pow(s.h.cosNH, e); });
 }
 
 color blinn_from(LightSource lights, const point &N, const point &V, float roughness, color &diffuse)
 {
-    const double e = 1.0 / roughness;
+    const double e = 1.0 / double(roughness);
     return gather(lights, N, V, LoopOptions{}, diffuse,
                   [&](const Sample &s) { return capped_pow(s.h.cosNH, e) * masking_over_nv(s); });
 }
 
 color cook_from(LightSource lights, const point &N, const point &V, float roughness, color &diffuse)
 {
-    const double e = 1.0 / roughness;
+    const double e = 1.0 / double(roughness);
     LoopOptions options;
     options.fresnel = FresnelWeights::BothSides;
     return gather(lights, N, V, options, diffuse,

@@ -45,7 +45,7 @@ short links_shade(void *block)
     if (p.exp.b != 0) {
         // A normal turned away from the viewer counts as seen edge-on.
         const double facing = std::max(0.0, dot(n, view));
-        Oi = Os * float(p.exp.g + std::pow(facing, double(p.exp.b)) * (p.exp.r - p.exp.g));
+        Oi = Os * float(double(p.exp.g) + std::pow(facing, double(p.exp.b)) * double(p.exp.r - p.exp.g));
     } else {
         Oi = Os;
     }

@@ -35,8 +35,9 @@ short show_xyz_shade(void *block)
     const auto &p = *static_cast<const ShowXyzParams *>(block);
     if (p.xmax == p.xmin || p.ymax == p.ymin || p.zmax == p.zmin) {
         char message[160];
-        std::snprintf(message, sizeof message, "bad bounding box %g %g %g %g %g %g in show_xyz()", p.xmin, p.xmax,
-                      p.ymin, p.ymax, p.zmin, p.zmax);
+        std::snprintf(message, sizeof message, "bad bounding box %g %g %g %g %g %g in show_xyz()",
+                      double(p.xmin), double(p.xmax), double(p.ymin), double(p.ymax), double(p.zmin),
+                      double(p.zmax));
         RiErrorPrint(0, 0, message);
         return 0;
     }

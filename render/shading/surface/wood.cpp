@@ -37,7 +37,8 @@ short wood_shade(void *block)
     using namespace shading;
     const auto &p = *static_cast<const WoodParams *>(block);
     const point q = transform("shader", P);
-    float r = float(p.ringscale * std::sqrt(double(q.y) * q.y + double(q.z) * q.z));
+    const double y = q.y, z = q.z;
+    float r = float(double(p.ringscale) * std::sqrt(y * y + z * z));
     r += std::fabs(noise(r));
     r = std::fmod(r, 1.0f);
     const float ring = smoothstep(0, 0.8f, r, 1, 0) - smoothstep(0.83f, 1, r, 1, 0);

@@ -87,8 +87,11 @@ constexpr const char *RawColourMalformed = "ファイル%sの内容に誤りが�
 constexpr const char *RawHeightMalformed = "ファイル%sの内容に誤りがあります";
 constexpr const char *BitmapMalformed = "ﾌｧｲﾙ%s内容に誤りがある";
 
+// Coordinate x in 0..1 scaled across n pixels: 0 at the first pixel, n - 1 at the last.
+float across(float x, int n) { return x * static_cast<float>(n - 1); }
+
 // The pixel index of coordinate x in 0..1 across n pixels.
-int pixel_index(float x, int n) { return static_cast<int>(std::floor(x * (n - 1))); }
+int pixel_index(float x, int n) { return static_cast<int>(std::floor(across(x, n))); }
 
 // colour lookups
 
@@ -150,7 +153,7 @@ color environment_lookup(const char *name, const point &D, const LookupOptions &
     if (phi < 5e-5) {
         s = 0.5f;
     } else {
-        const double w = d.x / std::sin(phi);
+        const double w = double(d.x) / std::sin(phi);
         if (w > 1) {
             s = 0;
         } else if (w < -1) {
@@ -187,7 +190,7 @@ bool raw_heights(const char *name, float s, float t, Heights &h)
         return false;
     }
     const int w = map.width(), rows = map.height();
-    const float xs = s * (w - 1), ys = t * (rows - 1);
+    const float xs = across(s, w), ys = across(t, rows);
     const int x = static_cast<int>(std::floor(xs)), y = static_cast<int>(std::floor(ys));
     const int next_x = static_cast<int>(std::floor(xs + 1)) % w, next_y = static_cast<int>(std::floor(ys + 1)) % rows;
     unsigned char b0, b1, b2;
@@ -195,7 +198,7 @@ bool raw_heights(const char *name, float s, float t, Heights &h)
         report(RawHeightMalformed, name);
         return false;
     }
-    h = {float(b0), float(b1), float(b2), xs - x, ys - y};
+    h = {float(b0), float(b1), float(b2), xs - static_cast<float>(x), ys - static_cast<float>(y)};
     return true;
 }
 
@@ -208,14 +211,14 @@ bool bitmap_heights(const char *name, float s, float t, Heights &h)
         return false;
     }
     const int w = map.width(), rows = map.height();
-    const float xs = (w - 1) * s, ys = (rows - 1) * (1 - t);
+    const float xs = across(s, w), ys = across(1 - t, rows);
     const int x = static_cast<int>(std::floor(xs)) % w, y = static_cast<int>(std::floor(ys)) % rows;
     Rgb8 p0, p1, p2;
     if (!map.pixel(x, y, p0) || !map.pixel((x + 1) % w, y, p1) || !map.pixel(x, (y + 1) % rows, p2)) {
         report(BitmapMalformed, name);
         return false;
     }
-    h = {float(p0.red), float(p1.red), float(p2.red), xs - x, ys - y};
+    h = {float(p0.red), float(p1.red), float(p2.red), xs - static_cast<float>(x), ys - static_cast<float>(y)};
     return true;
 }
 

@@ -53,12 +53,12 @@ float travelled()
 }
 
 // Oi = Os; Cl = Ks·Ci/falloff. A falloff of 0 (K0 = 0 at no distance) leaves Ks·Ci undivided.
-void attenuate(float Ks, double falloff)
+void attenuate(double Ks, double falloff)
 {
     using namespace shading;
     Oi = Os;
     const double k = falloff != 0 ? Ks / falloff : Ks;
-    Cl = {float(k * Ci.r), float(k * Ci.g), float(k * Ci.b)};
+    Cl = {float(k * double(Ci.r)), float(k * double(Ci.g)), float(k * double(Ci.b))};
 }
 
 short hall_shade(void *block)
@@ -70,7 +70,7 @@ short hall_shade(void *block)
 short linear_shade(void *block)
 {
     const auto &p = *static_cast<const FalloffParams *>(block);
-    attenuate(p.Ks, double(travelled()) + p.K0);
+    attenuate(p.Ks, double(travelled()) + double(p.K0));
     return 0;
 }
 
@@ -78,14 +78,14 @@ short square_shade(void *block)
 {
     const auto &p = *static_cast<const FalloffParams *>(block);
     const double d = travelled();
-    attenuate(p.Ks, d * d + p.K0);
+    attenuate(p.Ks, d * d + double(p.K0));
     return 0;
 }
 
 short physics_shade(void *block)
 {
     const auto &p = *static_cast<const PhysicsParams *>(block);
-    attenuate(p.Ks, std::pow(double(travelled()), double(p.exp)) + p.K0);
+    attenuate(p.Ks, std::pow(double(travelled()), double(p.exp)) + double(p.K0));
     return 0;
 }
 

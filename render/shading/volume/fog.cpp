@@ -32,7 +32,7 @@ short fog_shade(void *block)
     float f = 1;
     if (p.distance != 0) {
         const float r = distance(P, E);
-        f = r > p.distance ? 1 : float(1 - std::exp(-double(r) / p.distance));
+        f = r > p.distance ? 1 : float(1 - std::exp(-double(r) / double(p.distance)));
     }
     Ci = mix(Ci, p.background, f);
     return 0;

@@ -214,8 +214,6 @@ TEST_F(RenderLoopTest, ImagesWithoutPixelsDoNotStart)
     EXPECT_EQ(RiRayExec(1), 0);
 }
 
-} // namespace
-
 // A painter of one opaque cell in the pixel's colour, doubled in green.
 struct OneCellBrush {
     short width, height;
@@ -229,8 +227,6 @@ short one_cell_paint(void *block)
     return 0;
 }
 constexpr t_rayshadertbl OneCellPainter{sizeof(OneCellBrush), nullptr, one_cell_paint, nullptr};
-
-namespace {
 
 TEST_F(RenderLoopTest, PainterStampsBrushesForThirtyTwoPasses)
 {

@@ -49,7 +49,7 @@ TEST(NoiseOfOneArgument, DrawsTheThreadsGeneratorAndIgnoresItsArgument)
         EXPECT_EQ(fotrel::random_generator().next(), FirstValues[3]); // one sequence shared
         seen.push_back(noise(-7));
         for (int i = 0; i < 3; ++i)
-            EXPECT_FLOAT_EQ(seen[i], FirstValues[i] / 32767.0f) << "draw " << i;
+            EXPECT_FLOAT_EQ(seen[i], float(FirstValues[i]) / 32767.0f) << "draw " << i;
         EXPECT_FLOAT_EQ(seen[3], FirstValues[4] / 32767.0f);
     });
 }

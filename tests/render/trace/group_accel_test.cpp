@@ -56,9 +56,10 @@ std::vector<int> render(bool accelerated)
     testing_support::RecordingDisplay &display = begin_scene();
     for (int i = 0; i < 60; ++i) {
         RiAttributeBegin();
-        RiColor({(i % 7) / 7.0f, 0, (i % 5) / 5.0f});
-        const point centre{-3 + 0.1f * i, std::sin(i * 0.7f), 6 + (i % 9) * 0.3f};
-        const float radius = 0.3f + 0.05f * (i % 4);
+        const float t = float(i);
+        RiColor({float(i % 7) / 7.0f, 0, float(i % 5) / 5.0f});
+        const point centre{-3 + 0.1f * t, std::sin(t * 0.7f), 6 + float(i % 9) * 0.3f};
+        const float radius = 0.3f + 0.05f * float(i % 4);
         RiSolidInstance(RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL));
         RiAttributeEnd();
     }
@@ -91,7 +92,8 @@ std::vector<int> render_chains(bool accelerated)
     testing_support::RecordingDisplay &display = begin_scene();
     SceneNode *beads = RiSolidBegin("union");
     for (int i = 0; i < 40; ++i) {
-        const point centre{-3 + 0.15f * i, 0.8f * std::sin(i * 0.5f), 6 + 0.5f * std::cos(i * 0.3f)};
+        const float t = float(i);
+        const point centre{-3 + 0.15f * t, 0.8f * std::sin(t * 0.5f), 6 + 0.5f * std::cos(t * 0.3f)};
         const float radius = 0.35f;
         RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL);
         if (i == 20) {
@@ -106,7 +108,7 @@ std::vector<int> render_chains(bool accelerated)
     RiSolidInstance(beads);
     SceneNode *shells = RiSolidBegin("primitive");
     for (int i = 0; i < 20; ++i) {
-        const point centre{-2 + 0.2f * i, 1.6f, 7};
+        const point centre{-2 + 0.2f * float(i), 1.6f, 7};
         const float radius = 0.3f;
         RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL);
     }
@@ -131,15 +133,15 @@ std::vector<int> render_ties(bool accelerated)
     testing_support::RecordingDisplay &display = begin_scene();
     SceneNode *bricks = RiSolidBegin("union");
     for (int i = 0; i < 24; ++i) {
-        const float x = 0.25f * i - 3;
-        const float box[6] = {x, x + 0.25f, -1 + 0.25f * (i % 3), 0.5f, 5, 5.25f + 0.25f * (i % 2)};
+        const float x = 0.25f * float(i) - 3;
+        const float box[6] = {x, x + 0.25f, -1 + 0.25f * float(i % 3), 0.5f, 5, 5.25f + 0.25f * float(i % 2)};
         RiPrimitive("bound", "bound", box, RI_NULL);
     }
     RiSolidEnd();
     RiSolidInstance(bricks);
     SceneNode *strip = RiSolidBegin("primitive");
     for (int i = 0; i < 20; ++i) {
-        const float x0 = 0.3f * i - 3, x1 = x0 + 0.3f;
+        const float x0 = 0.3f * float(i) - 3, x1 = x0 + 0.3f;
         const point a{x0, 0.6f, 6}, b{x1, 0.6f, 6}, c{x1, 1.6f, 7}, d{x0, 1.6f, 7};
         RiPrimitive("triangle", "P1", &a, "P2", &b, "P3", &c, RI_NULL);
         RiPrimitive("triangle", "P1", &a, "P2", &c, "P3", &d, RI_NULL);

@@ -103,7 +103,7 @@ TEST_F(TracerTest, MergeTableOverflowIsReported)
     RiErrorHandler(RiErrorPrint);
     SceneNode *solid = RiSolidBegin("union");
     for (int i = 0; i < 129; ++i)
-        sphere_at(5 + 0.01f * i);
+        sphere_at(5 + 0.01f * float(i));
     RiSolidEnd();
     boundaries(solid);
     EXPECT_EQ(recorder.texts().back(), "マージテーブルオーバフロー");

@@ -416,7 +416,7 @@ void HelpWindowTest::searchField()
     QCOMPARE(window.selectedText().toLower(), text.toLower());
     auto *view = pageView(window);
     const int first = view->textCursor().selectionStart();
-    const int occurrences = view->document()->toPlainText().count(text, Qt::CaseInsensitive);
+    const qsizetype occurrences = view->document()->toPlainText().count(text, Qt::CaseInsensitive);
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(window.currentPage(), page);
     QCOMPARE(window.selectedText().toLower(), text.toLower());

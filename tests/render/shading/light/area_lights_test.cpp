@@ -45,8 +45,8 @@ TEST_F(AreaLights, LineLightTakesOneSamplePerCell)
         SCOPED_TRACE(k);
         EXPECT_EQ(samples[k].again, k < 3 ? 1 : 0);
         const point position = p + samples[k].L;
-        EXPECT_GE(position.x, -1 + 0.5f * k);
-        EXPECT_LE(position.x, -0.5f + 0.5f * k);
+        EXPECT_GE(position.x, -1 + 0.5f * float(k));
+        EXPECT_LE(position.x, -0.5f + 0.5f * float(k));
         EXPECT_NEAR(position.y, 0, 1e-5f);
         // A quarter of the light, weakened as the segment is seen more along its length.
         const float d = std::sqrt(100 + position.x * position.x);

@@ -74,7 +74,7 @@ TEST_F(PointLights, SpotlightConeFactors)
 {
     t_raylight *light = RiLightSource("spotlight", RI_NULL);
     ASSERT_NE(light, nullptr);
-    auto at_angle = [&](double degrees, float distance = 1) {
+    auto at_angle = [&](double degrees, double distance = 1) {
         const double a = degrees * Degree;
         return light_at(light, {float(distance * std::sin(a)), 0, float(distance * std::cos(a))}).r;
     };

@@ -127,7 +127,7 @@ TEST_F(LitSurfaceTest, GraniteGrainOverTheLight)
     fotrel::Random draws = fotrel::random_generator();
     float sum = 0, f = 1;
     for (int i = 0; i < 6; ++i, f *= 0.5f)
-        sum += std::fabs(0.5f - draws.next() / 32767.0f) * f;
+        sum += std::fabs(0.5f - float(draws.next()) / 32767.0f) * f;
     // ka + Kd·diffuse = 0.2 + 0.8·0.5
     expect_colour(lit("granite"), sum * 0.6f * SurfaceColour);
 }

@@ -236,7 +236,7 @@ TEST_F(SurfaceShaderTest, GraniteGrain)
     fotrel::Random draws{1234};
     float sum = 0, f = 1;
     for (int i = 0; i < 6; ++i, f *= 0.5f)
-        sum += std::fabs(0.5f - draws.next() / 32767.0f) * f;
+        sum += std::fabs(0.5f - float(draws.next()) / 32767.0f) * f;
     shade("granite");
     // Without lights only the constant level ka remains.
     expect_colour(shading::Ci, sum * 0.2f * color(1, 0.5f, 0.25f));

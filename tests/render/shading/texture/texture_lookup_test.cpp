@@ -20,7 +20,7 @@ std::string with_name(const char *format, const std::string &name)
     return text;
 }
 
-color bytes(int r, int g, int b) { return color(r, g, b) * (1.0f / 255); }
+color bytes(int r, int g, int b) { return color(float(r), float(g), float(b)) * (1.0f / 255); }
 
 void expect_colour(const color &actual, const color &expected)
 {
