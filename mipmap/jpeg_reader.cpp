@@ -35,7 +35,7 @@ void jpeg_message(j_common_ptr cinfo, int level) {
 // component, which bounds the number of texels by the file's size.
 constexpr std::int64_t max_texels_per_byte = 256;
 // Memory libjpeg may take for whole-image buffers (progressive files).
-constexpr long max_decoder_memory = 1L << 30;
+constexpr long MaxDecoderMemory = 1L << 30;
 
 // The part of the decoder that libjpeg may leave by longjmp: it holds no C++ object that needs
 // destroying, and the caller's vector is only written through a pointer set before the jump.
@@ -50,7 +50,7 @@ bool decode(Bytes file, JpegErrors &errors, std::uint8_t *(*grow)(void *, std::s
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = max_decoder_memory;
+    cinfo.mem->max_memory_to_use = MaxDecoderMemory;
     jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&cinfo, TRUE);
 

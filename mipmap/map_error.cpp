@@ -9,8 +9,8 @@ namespace mipmap {
 
 namespace {
 
-constexpr std::size_t max_message = MapErrorSize - 1;
-constexpr std::size_t max_reason = 56;
+constexpr std::size_t MaxMessage = MapErrorSize - 1;
+constexpr std::size_t MaxReason = 56;
 
 // Each thread sees the error of its own last failed open.
 thread_local char last_error[MapErrorSize] = "";
@@ -41,8 +41,8 @@ std::string_view tail(std::string_view text, std::size_t n) {
 } // namespace
 
 std::string format_map_error(std::string_view name, std::string_view reason) {
-    reason = head(reason, max_reason);
-    const std::size_t room = max_message - 2 - reason.size();
+    reason = head(reason, MaxReason);
+    const std::size_t room = MaxMessage - 2 - reason.size();
     std::string message;
     if (name.size() <= room)
         message = name;
@@ -55,7 +55,7 @@ std::string format_map_error(std::string_view name, std::string_view reason) {
 
 void set_map_error(std::string_view name, std::string_view reason) {
     const std::string message = format_map_error(name, reason);
-    const std::size_t n = std::min(message.size(), max_message);
+    const std::size_t n = std::min(message.size(), MaxMessage);
     std::memcpy(last_error, message.data(), n);
     last_error[n] = '\0';
 }

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int EXIT_RENDER_ERROR = 1;
-constexpr int EXIT_USAGE = 2;
+constexpr int ExitRenderError = 1;
+constexpr int ExitUsage = 2;
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -104,7 +104,7 @@ public:
         }
         if (!RiGetDC(&window_)) {
             std::fprintf(stderr, "vantelo-render: cannot make the render window's image\n");
-            return EXIT_RENDER_ERROR;
+            return ExitRenderError;
         }
         progress_line = &progress_;
         default_box = SetMessageBoxHandler(message_box);
@@ -116,7 +116,7 @@ public:
         } catch (const script::FatalExit &) {
             // The engine has released the display and its memory already.
             progress_.clear();
-            status = EXIT_RENDER_ERROR;
+            status = ExitRenderError;
         }
         std::signal(SIGINT, SIG_DFL);
         SetMessageBoxHandler(default_box);
@@ -193,7 +193,7 @@ private:
                 ++failures_;
         }
         const script::RunTally &tally = control.tally();
-        return tally.failed + tally.stopped + failures_ > 0 || interrupted ? EXIT_RENDER_ERROR : 0;
+        return tally.failed + tally.stopped + failures_ > 0 || interrupted ? ExitRenderError : 0;
     }
 
     // Writes the finished scene's image when the command line asks for one.
@@ -229,7 +229,7 @@ int main(int argc, char **argv)
     if (!usage_error.empty()) {
         std::fprintf(stderr, "vantelo-render: %s\nTry 'vantelo-render --help' for more information.\n",
                      usage_error.c_str());
-        return EXIT_USAGE;
+        return ExitUsage;
     }
     if (options.help) {
         std::fputs(cli::usage_text(), stdout);
@@ -243,7 +243,7 @@ int main(int argc, char **argv)
         const std::string why = unreadable_reason(file);
         if (!why.empty()) {
             std::fprintf(stderr, "vantelo-render: cannot read '%s': %s\n", file.c_str(), why.c_str());
-            return EXIT_USAGE;
+            return ExitUsage;
         }
     }
     return Renderer(options).run();

@@ -17,7 +17,7 @@ namespace cli {
 namespace {
 
 // The largest image read back: no file, however large, makes more than this.
-constexpr long long MAX_PIXELS = 64LL * 1024 * 1024;
+constexpr long long MaxPixels = 64LL * 1024 * 1024;
 
 // The nearest whole number of pixels in a fraction of a resolution, the product taken in float.
 int pixels_of(int resolution, float fraction)
@@ -147,7 +147,7 @@ bool scene_image(const script::DisplayRecord &display, RgbImage &image, std::str
         why = "the image file \"" + layout.file + "\" holds no complete line";
         return false;
     }
-    if (lines * layout.width > MAX_PIXELS || lines > 32767) {
+    if (lines * layout.width > MaxPixels || lines > 32767) {
         why = "the image file \"" + layout.file + "\" is too large";
         return false;
     }

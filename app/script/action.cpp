@@ -7,11 +7,11 @@ namespace script {
 namespace {
 
 // Sites whose operand checks report a failure.
-constexpr int SITE_PREFIX_STEP = 601;
-constexpr int SITE_POSTFIX_STEP = 612;
-constexpr int SITE_ARITHMETIC = 622;
-constexpr int SITE_COMPARE = 630;
-constexpr int SITE_COMPARE_EQ = 635;
+constexpr int SitePrefixStep = 601;
+constexpr int SitePostfixStep = 612;
+constexpr int SiteArithmetic = 622;
+constexpr int SiteCompare = 630;
+constexpr int SiteCompareEq = 635;
 
 T_TREE constant_value(const T_TREE &node)
 {
@@ -38,7 +38,7 @@ T_TREE step(ScriptState &s, const T_TREE &node)
     one.code = STORE_FLOAT;
     one.count = 1;
     one.v[0] = 1.0f;
-    CAST(s, prefix ? SITE_PREFIX_STEP : SITE_POSTFIX_STEP, SITE_ACTION, one, old_value);
+    CAST(s, prefix ? SitePrefixStep : SitePostfixStep, SiteAction, one, old_value);
     T_TREE new_value = CALC(node.code, old_value, one);
     if (EQ_CAST(s, *variable, new_value))
         EQ(new_value, *variable);
@@ -60,7 +60,7 @@ T_TREE two_operands(ScriptState &s, const T_TREE &node, int site)
 {
     T_TREE right = ACTION(s, node.right);
     T_TREE left = ACTION(s, node.left);
-    CAST(s, site, SITE_ACTION, left, right);
+    CAST(s, site, SiteAction, left, right);
     switch (node.type) {
     case OPERATOR:
         return CALC(node.code, left, right);
@@ -99,11 +99,11 @@ T_TREE ACTION(ScriptState &s, const T_TREE *node)
         }
         if (!node->left)
             return UNARY(node->code, ACTION(s, node->right));
-        return two_operands(s, *node, SITE_ARITHMETIC);
+        return two_operands(s, *node, SiteArithmetic);
     case COMPARE:
-        return two_operands(s, *node, SITE_COMPARE);
+        return two_operands(s, *node, SiteCompare);
     case COMPARE_EQ:
-        return two_operands(s, *node, SITE_COMPARE_EQ);
+        return two_operands(s, *node, SiteCompareEq);
     case UNARY_OP:
         return UNARY(node->code, ACTION(s, node->right));
     case TYPECAST:

@@ -58,7 +58,7 @@ BatchToken read_batch_token(std::FILE *fp, int &line)
     token.line = line;
     const bool number = c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9');
     for (; c != EOF && !is_separator(c); c = std::fgetc(fp)) {
-        if (token.text.size() < BATCH_WORD_MAX)
+        if (token.text.size() < BatchWordMax)
             token.text.push_back(static_cast<char>(c));
         else
             token.too_long = true;

@@ -7,13 +7,13 @@
 namespace script {
 
 /// Longest word of a batch file; a longer one is an error of the file.
-inline constexpr std::size_t BATCH_WORD_MAX = 4096;
+inline constexpr std::size_t BatchWordMax = 4096;
 
 struct BatchToken {
     enum Kind { End, Number, Word } kind = End;
     std::string text;     ///< the token as written
     double number = 0;    ///< a number's value; magnitudes below 5e-05 count as 0
-    bool too_long = false; ///< a word longer than BATCH_WORD_MAX (its text is cut there)
+    bool too_long = false; ///< a word longer than BatchWordMax (its text is cut there)
     int line = 1;         ///< the line it starts on
 };
 

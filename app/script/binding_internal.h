@@ -15,7 +15,7 @@ namespace script::binding {
 /// A set of handle kinds, one bit per HandleKind.
 using KindSet = unsigned;
 constexpr KindSet kind_bit(HandleKind kind) { return 1u << static_cast<unsigned>(kind); }
-inline constexpr KindSet ANY_KIND = ~0u;
+inline constexpr KindSet AnyKind = ~0u;
 
 /// Remembers a handle the renderer returned (null is not remembered).
 void remember(void *handle, HandleKind kind);
@@ -47,7 +47,7 @@ bool handle_arg(BuiltinCall &call, int index, KindSet kinds, void *&handle);
 /// The pairs of a parameter list: the parameter names must be texts; a parameter the renderer
 /// reads as a text must have a text value.
 struct ParamPairs {
-    RiParam pairs[SLOTS_MAX / 2 + 1] = {};
+    RiParam pairs[SlotsMax / 2 + 1] = {};
     int count = 0;
 };
 /// Builds the pairs from slots 1, 2, ... of the call; false after reporting the parameter error.

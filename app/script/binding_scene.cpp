@@ -9,9 +9,9 @@ namespace script::binding {
 
 namespace {
 
-constexpr KindSet OBJECT = kind_bit(HandleKind::Object);
+constexpr KindSet ObjectKinds = kind_bit(HandleKind::Object);
 // The renderer shares any group by its own kind.
-constexpr KindSet GROUP = kind_bit(HandleKind::LightGroup) | kind_bit(HandleKind::ReflectGroup) |
+constexpr KindSet GroupKinds = kind_bit(HandleKind::LightGroup) | kind_bit(HandleKind::ReflectGroup) |
                           kind_bit(HandleKind::RefractGroup) | kind_bit(HandleKind::DiffuseGroup);
 
 // A group begin on an object or light handle: returns the group's handle.
@@ -74,7 +74,7 @@ T_TREE bind_primitive(BuiltinCall &call)
 T_TREE bind_solid_instance(BuiltinCall &call)
 {
     void *object = nullptr; // without arguments: the null object, which instances nothing
-    if (!call.arg_slots.empty() && !handle_arg(call, 0, OBJECT, object))
+    if (!call.arg_slots.empty() && !handle_arg(call, 0, ObjectKinds, object))
         return value_none();
     SceneInstance *instance = RiSolidInstance(object);
     remember(instance, HandleKind::Instance);
@@ -85,14 +85,14 @@ T_TREE bind_light_begin(BuiltinCall &call)
 {
     return group_begin<RiLightBegin, kind_bit(HandleKind::Light), HandleKind::LightGroup>(call);
 }
-T_TREE bind_reflect_begin(BuiltinCall &call) { return group_begin<RiReflectBegin, OBJECT, HandleKind::ReflectGroup>(call); }
-T_TREE bind_refract_begin(BuiltinCall &call) { return group_begin<RiRefractBegin, OBJECT, HandleKind::RefractGroup>(call); }
-T_TREE bind_diffuse_begin(BuiltinCall &call) { return group_begin<RiDiffuseBegin, OBJECT, HandleKind::DiffuseGroup>(call); }
+T_TREE bind_reflect_begin(BuiltinCall &call) { return group_begin<RiReflectBegin, ObjectKinds, HandleKind::ReflectGroup>(call); }
+T_TREE bind_refract_begin(BuiltinCall &call) { return group_begin<RiRefractBegin, ObjectKinds, HandleKind::RefractGroup>(call); }
+T_TREE bind_diffuse_begin(BuiltinCall &call) { return group_begin<RiDiffuseBegin, ObjectKinds, HandleKind::DiffuseGroup>(call); }
 
-T_TREE bind_light_instance(BuiltinCall &call) { return handle_call<RiLightInstance, GROUP>(call); }
-T_TREE bind_reflect_instance(BuiltinCall &call) { return handle_call<RiReflectInstance, GROUP>(call); }
-T_TREE bind_refract_instance(BuiltinCall &call) { return handle_call<RiRefractInstance, GROUP>(call); }
-T_TREE bind_primitive_begin(BuiltinCall &call) { return handle_call<RiPrimitiveBegin, OBJECT>(call); }
+T_TREE bind_light_instance(BuiltinCall &call) { return handle_call<RiLightInstance, GroupKinds>(call); }
+T_TREE bind_reflect_instance(BuiltinCall &call) { return handle_call<RiReflectInstance, GroupKinds>(call); }
+T_TREE bind_refract_instance(BuiltinCall &call) { return handle_call<RiRefractInstance, GroupKinds>(call); }
+T_TREE bind_primitive_begin(BuiltinCall &call) { return handle_call<RiPrimitiveBegin, ObjectKinds>(call); }
 
 T_TREE bind_solid_end(BuiltinCall &call) { return plain_call<RiSolidEnd>(call); }
 T_TREE bind_primitive_end(BuiltinCall &call) { return plain_call<RiPrimitiveEnd>(call); }
@@ -116,7 +116,7 @@ T_TREE bind_regist_name(BuiltinCall &call)
 {
     const char *name = text_arg(call, 0);
     void *handle;
-    if (name && handle_arg(call, 1, ANY_KIND, handle))
+    if (name && handle_arg(call, 1, AnyKind, handle))
         RiRegistName(name, handle);
     return value_none();
 }

@@ -137,10 +137,10 @@ void seam_release_display()
     reset_binding();
 }
 
-constexpr RendererSeam seam{seam_begin, seam_end, seam_status, seam_release_display};
+constexpr RendererSeam RendererCalls{seam_begin, seam_end, seam_status, seam_release_display};
 
 } // namespace
 
-const RendererSeam *renderer_seam() { return &seam; }
+const RendererSeam *renderer_seam() { return &RendererCalls; }
 
 } // namespace script

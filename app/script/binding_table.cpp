@@ -1,5 +1,5 @@
 // The built-in function table: one row per built-in, in table order. Names are matched without
-// regard to case; the argument count is the one the parser checks (ARGS_PARAMETER_LIST: a name
+// regard to case; the argument count is the one the parser checks (ArgsParameterList: a name
 // followed by a parameter list of any length).
 #include "binding_internal.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 using namespace binding;
 
-constexpr short PL = ARGS_PARAMETER_LIST;
+constexpr short PList = ArgsParameterList;
 
 constexpr FuncRow func_tbl[] = {
     {"Begin", 40, 1, form(""), bind_begin}, // fetches its name itself: the run mode may replace it
@@ -19,7 +19,7 @@ constexpr FuncRow func_tbl[] = {
     {"FrameAspectRatio", 44, 1, form("f1"), bind_frame_aspect_ratio},
     {"ScreenWindow", 45, 4, form("f1 f1 f1 f1"), bind_screen_window},
     {"CropWindow", 46, 4, form("f1 f1 f1 f1"), bind_crop_window},
-    {"Projection", 47, PL, form("params"), bind_projection},
+    {"Projection", 47, PList, form("params"), bind_projection},
     {"Clipping", 48, 2, form("f1 f1"), bind_clipping},
     {"DepthOfField", 49, 3, form("f1 f1 f1"), bind_depth_of_field},
     {"PixelVariance", 50, 1, form("f3"), bind_pixel_variance},
@@ -27,9 +27,9 @@ constexpr FuncRow func_tbl[] = {
     {"PixelSamples", 52, 2, form("f1 f1"), bind_pixel_samples},
     {"PixelFilter", 53, 3, form("s f1 f1"), bind_pixel_filter},
     {"Exposure", 54, 2, form("f1 f1"), bind_exposure},
-    {"Imager", 55, PL, form("params"), bind_imager},
+    {"Imager", 55, PList, form("params"), bind_imager},
     {"Quantize", 56, 5, form("s i i i f1"), bind_quantize},
-    {"Display", 57, PL, form("params"), bind_display},
+    {"Display", 57, PList, form("params"), bind_display},
     {"AttributeBegin", 58, 0, form("params"), bind_attribute_begin},
     {"AttributeEnd", 59, 0, form(""), bind_attribute_end},
     {"Color", 60, 1, form("f3"), bind_color},
@@ -38,24 +38,24 @@ constexpr FuncRow func_tbl[] = {
     {"Refract", 63, 1, form("f1"), bind_refract},
     {"Isotropic", 64, 2, form("f1 f1"), bind_isotropic},
     {"RayNest", 65, 1, form("i"), bind_ray_nest},
-    {"LightSource", 66, PL, form("params"), bind_light_source},
-    {"VolumeLightSource", 67, PL, form("params"), bind_volume_light_source},
+    {"LightSource", 66, PList, form("params"), bind_light_source},
+    {"VolumeLightSource", 67, PList, form("params"), bind_volume_light_source},
     {"Illuminate", 68, 2, form("s i"), bind_illuminate},
     {"ShadingRate", 69, 1, form(""), bind_nothing},
     {"Shading", 70, 1, form("s"), bind_shading},
     {"Matte", 71, 1, form(""), bind_nothing},
-    {"Texture", 72, PL, form("params"), bind_texture},
-    {"Hit", 73, PL, form("params"), bind_hit},
-    {"Surface", 74, PL, form("params"), bind_surface},
-    {"Atmosphere", 75, PL, form("params"), bind_atmosphere},
-    {"Interior", 76, PL, form("params"), bind_interior},
-    {"Exterior", 77, PL, form("params"), bind_exterior},
+    {"Texture", 72, PList, form("params"), bind_texture},
+    {"Hit", 73, PList, form("params"), bind_hit},
+    {"Surface", 74, PList, form("params"), bind_surface},
+    {"Atmosphere", 75, PList, form("params"), bind_atmosphere},
+    {"Interior", 76, PList, form("params"), bind_interior},
+    {"Exterior", 77, PList, form("params"), bind_exterior},
     {"Bound", 78, 1, form("f6"), bind_bound},
-    {"Deformation", 79, PL, form("params"), bind_deformation},
-    {"Displacement", 80, PL, form("params"), bind_displacement},
+    {"Deformation", 79, PList, form("params"), bind_deformation},
+    {"Displacement", 80, PList, form("params"), bind_displacement},
     {"SolidBegin", 81, 1, form("params"), bind_solid_begin},
-    {"Primitive", 82, PL, form("params"), bind_primitive},
-    {"SolidInstance", 83, PL, form("params"), bind_solid_instance},
+    {"Primitive", 82, PList, form("params"), bind_primitive},
+    {"SolidInstance", 83, PList, form("params"), bind_solid_instance},
     {"LightBegin", 84, 1, form("params"), bind_light_begin},
     {"ReflectBegin", 85, 1, form("params"), bind_reflect_begin},
     {"RefractBegin", 86, 1, form("params"), bind_refract_begin},
@@ -91,16 +91,16 @@ constexpr FuncRow func_tbl[] = {
     {"TransformEnd", 116, 0, form(""), bind_transform_end},
     {"FrameCamera", 117, 3, form("f1 f1 f1"), bind_frame_camera},
     {"PlaceCamera", 118, 3, form("f3 f3 f1"), bind_place_camera},
-    {"ReduceShadow", 119, PL, form("params"), bind_reduce_shadow},
-    {"ReduceReflect", 120, PL, form("params"), bind_reduce_reflect},
-    {"ReduceRefract", 121, PL, form("params"), bind_reduce_refract},
-    {"ReduceDiffuse", 122, PL, form("params"), bind_reduce_diffuse},
-    {"MappingCoordinates", 123, PL, form("params"), bind_mapping_coordinates},
-    {"Painter", 124, PL, form("params"), bind_painter},
+    {"ReduceShadow", 119, PList, form("params"), bind_reduce_shadow},
+    {"ReduceReflect", 120, PList, form("params"), bind_reduce_reflect},
+    {"ReduceRefract", 121, PList, form("params"), bind_reduce_refract},
+    {"ReduceDiffuse", 122, PList, form("params"), bind_reduce_diffuse},
+    {"MappingCoordinates", 123, PList, form("params"), bind_mapping_coordinates},
+    {"Painter", 124, PList, form("params"), bind_painter},
     {"PainterLoop", 125, 1, form("i"), bind_painter_loop},
-    {"MetaWeight", 126, PL, form("params"), bind_meta_weight},
+    {"MetaWeight", 126, PList, form("params"), bind_meta_weight},
     {"BackColor", 127, 1, form("f3"), bind_back_color},
-    {"BackGround", 128, PL, form("params"), bind_background},
+    {"BackGround", 128, PList, form("params"), bind_background},
     {"AttributeInstance", 129, 1, form("params"), bind_attribute_instance},
     {"RegistName", 130, 2, form("s s"), bind_regist_name},
     {"MakeTexture", 131, 2, form("s s"), bind_make_texture},
@@ -124,7 +124,7 @@ constexpr bool rows_are_valid(std::span<const FuncRow> table)
         const FuncRow &row = table[i];
         if (!row.name || !*row.name || row.code <= 0)
             return false;
-        if (!row.form.parameter_list && row.argc != ARGS_PARAMETER_LIST && row.form.size > row.argc)
+        if (!row.form.parameter_list && row.argc != ArgsParameterList && row.form.size > row.argc)
             return false;
         for (std::size_t j = i + 1; j < table.size(); ++j)
             if (table[j].code == row.code)

@@ -9,7 +9,7 @@
 // A table is one constexpr array, checked where it is written:
 //     inline constexpr FuncRow table[] = {
 //         {"Name", 1, 3, form("i i f1"), bind_name},         // fixed arguments
-//         {"Other", 2, ARGS_PARAMETER_LIST, form("params"), bind_other},
+//         {"Other", 2, ArgsParameterList, form("params"), bind_other},
 //     };
 //     static_assert(builtin_table_is_valid(table));
 // and installed with install_builtins before INIT_LEX registers its names.
@@ -37,11 +37,11 @@ struct ArgShape {
 };
 
 /// Most arguments a fixed form fetches, floats held by one slot, slots of one call.
-inline constexpr int FORM_MAX = 8;
-inline constexpr int SLOT_FLOATS = 16;
-inline constexpr int SLOTS_MAX = 19;
+inline constexpr int FormMax = 8;
+inline constexpr int SlotFloats = 16;
+inline constexpr int SlotsMax = 19;
 /// Argument count of a built-in that takes a parameter list of any length.
-inline constexpr short ARGS_PARAMETER_LIST = 99;
+inline constexpr short ArgsParameterList = 99;
 
 /// The arguments a built-in fetches: a fixed list of forms, or a parameter list (every argument
 /// evaluated into a slot). Written as a descriptor: `form("i i f1")`, `form("f16")`,
@@ -49,7 +49,7 @@ inline constexpr short ARGS_PARAMETER_LIST = 99;
 struct ArgForm {
     bool parameter_list = false;
     std::uint8_t size = 0;
-    ArgShape args[FORM_MAX] = {};
+    ArgShape args[FormMax] = {};
 };
 
 /// Builds an argument form from its descriptor; a bad descriptor fails to compile in a constexpr
@@ -74,7 +74,7 @@ constexpr ArgForm form(const char *descriptor)
             ++p;
             continue;
         }
-        if (result.size == FORM_MAX)
+        if (result.size == FormMax)
             throw "too many arguments in a form";
         ArgShape shape;
         if (*p == 's') {
@@ -89,7 +89,7 @@ constexpr ArgForm form(const char *descriptor)
             int k = 0;
             while (*p >= '0' && *p <= '9')
                 k = k * 10 + (*p++ - '0');
-            if (k < 1 || k > SLOT_FLOATS)
+            if (k < 1 || k > SlotFloats)
                 throw "float count out of range in a form";
             shape.floats = static_cast<std::uint8_t>(k);
         } else {
@@ -104,7 +104,7 @@ constexpr ArgForm form(const char *descriptor)
 struct ArgSlot {
     ArgKind kind = ArgKind::Floats;
     short count = 0;              ///< floats held in `f`
-    float f[SLOT_FLOATS] = {};
+    float f[SlotFloats] = {};
     ScriptString str;             ///< a string argument
     int integer = 0;              ///< an integer argument
 
@@ -143,7 +143,7 @@ using BindingFn = T_TREE (*)(BuiltinCall &call);
 struct FuncRow {
     const char *name;  ///< matched without regard to case
     int code;
-    short argc;        ///< the count the parser checks; ARGS_PARAMETER_LIST for any count
+    short argc;        ///< the count the parser checks; ArgsParameterList for any count
     ArgForm form;
     BindingFn fn;
 };
@@ -159,7 +159,7 @@ constexpr bool builtin_table_is_valid(std::span<const FuncRow> table)
         const FuncRow &row = table[i];
         if (!row.name || !*row.name || row.code <= 0 || !row.fn)
             return false;
-        if (!row.form.parameter_list && row.argc != ARGS_PARAMETER_LIST && row.form.size > row.argc)
+        if (!row.form.parameter_list && row.argc != ArgsParameterList && row.form.size > row.argc)
             return false;
         for (std::size_t j = i + 1; j < table.size(); ++j)
             if (table[j].code == row.code)

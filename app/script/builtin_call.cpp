@@ -64,7 +64,7 @@ bool fetch_parameter(ScriptState &s, const T_TREE *arg, ArgSlot &out)
         return true;
     case VECTOR:
         out.kind = ArgKind::Floats;
-        return vector_components(s, value, SLOT_FLOATS, true, out);
+        return vector_components(s, value, SlotFloats, true, out);
     default:
         return false;
     }
@@ -93,7 +93,7 @@ bool BuiltinCall::fetch(int index, ArgShape shape, ArgSlot &out)
         out.integer = to_i16(value.v[0]);
         break;
     case ArgKind::Floats: {
-        const int k = shape.floats < 1 ? 1 : shape.floats > SLOT_FLOATS ? SLOT_FLOATS : shape.floats;
+        const int k = shape.floats < 1 ? 1 : shape.floats > SlotFloats ? SlotFloats : shape.floats;
         if (value.type == NUMBER && value.count >= 1 && value.count <= 3) {
             // a number is extended by its last component; extra components are ignored
             for (int i = 0; i < k; ++i)
@@ -114,7 +114,7 @@ bool BuiltinCall::fetch(int index, ArgShape shape, ArgSlot &out)
 
 void BuiltinCall::parameter_error()
 {
-    char message[TEXT_MAX + 64];
+    char message[TextMax + 64];
     std::snprintf(message, sizeof message, "%sの関数パラメータが違います", row.name);
     // The position is the call's own: its line, its name in quotes.
     const T_STRING saved_token = state.str;
@@ -173,12 +173,12 @@ T_TREE FUNC_VANTELO(ScriptState &s, const T_TREE *node)
         return value_none();
     s.current_func = row->name;
 
-    ArgSlot arg_slots[SLOTS_MAX];
+    ArgSlot arg_slots[SlotsMax];
     BuiltinCall call{s, *row, node->right, {}, node->line};
     int used = 0;
     if (row->form.parameter_list) {
         const int n = list_length(node->right);
-        if (n > SLOTS_MAX || (n != 0 && n % 2 == 0)) {
+        if (n > SlotsMax || (n != 0 && n % 2 == 0)) {
             call.parameter_error();
             return value_none();
         }

@@ -6,10 +6,10 @@ namespace script {
 
 namespace {
 
-constexpr int FLOW_BREAK = 1;
-constexpr int FLOW_CONTINUE = 2;
-constexpr int FLOW_STOP = 3;
-constexpr unsigned TURNS_PER_ASK = 256;
+constexpr int FlowBreak = 1;
+constexpr int FlowContinue = 2;
+constexpr int FlowStop = 3;
+constexpr unsigned TurnsPerAsk = 256;
 
 // A block keyword: the renderer pair it issues and how it checks its name.
 struct BlockRow {
@@ -44,8 +44,8 @@ const BlockRow *find_block(int code)
 
 bool push_resumption(ScriptState &s)
 {
-    if (s.jump_depth >= JUMP_STACK) {
-        run_error(s, SITE_ACTION, 318, "ジャンプテーブルがオーバフローした");
+    if (s.jump_depth >= JumpStackSize) {
+        run_error(s, SiteAction, 318, "ジャンプテーブルがオーバフローした");
         return false;
     }
     ++s.jump_depth;
@@ -56,28 +56,28 @@ bool push_resumption(ScriptState &s)
 // statement list up to the top, and the run counts as failed.
 bool stop_requested(ScriptState &s)
 {
-    if (!s.keep_running || ++s.loop_turns < TURNS_PER_ASK)
+    if (!s.keep_running || ++s.loop_turns < TurnsPerAsk)
         return false;
     s.loop_turns = 0;
     if (s.keep_running())
         return false;
     s.run_stopped = true;
     s.lex_error = -1;
-    s.flow = FLOW_STOP;
+    s.flow = FlowStop;
     return true;
 }
 
 // Runs a loop body under a resumption point; returns the jump that ended it (0 for none), or
-// FLOW_BREAK when no resumption point is left or the run stops.
+// FlowBreak when no resumption point is left or the run stops.
 int run_body(ScriptState &s, const T_TREE *body)
 {
     if (stop_requested(s) || !push_resumption(s))
-        return FLOW_BREAK;
+        return FlowBreak;
     run_list(s, body);
     --s.jump_depth;
     const int flow = s.flow;
-    if (flow == FLOW_STOP)
-        return FLOW_BREAK; // stays pending: the enclosing lists end too
+    if (flow == FlowStop)
+        return FlowBreak; // stays pending: the enclosing lists end too
     s.flow = 0;
     return flow;
 }
@@ -87,7 +87,7 @@ void run_while(ScriptState &s, const T_TREE &node)
     for (;;) {
         if (node.cond && !truth(ACTION(s, node.cond)))
             return;
-        if (run_body(s, node.right) == FLOW_BREAK)
+        if (run_body(s, node.right) == FlowBreak)
             return;
     }
 }
@@ -96,9 +96,9 @@ void run_do(ScriptState &s, const T_TREE &node)
 {
     for (;;) {
         const int flow = run_body(s, node.right);
-        if (flow == FLOW_BREAK)
+        if (flow == FlowBreak)
             return;
-        if (flow == FLOW_CONTINUE)
+        if (flow == FlowContinue)
             continue;
         if (!node.cond || !truth(ACTION(s, node.cond)))
             return;
@@ -112,9 +112,9 @@ void run_for(ScriptState &s, const T_TREE &node)
         if (node.cond && !truth(ACTION(s, node.cond)))
             return;
         const int flow = run_body(s, node.right);
-        if (flow == FLOW_BREAK)
+        if (flow == FlowBreak)
             return;
-        if (flow == FLOW_CONTINUE)
+        if (flow == FlowContinue)
             continue;
         run_list(s, node.step);
     }
@@ -154,7 +154,7 @@ void run_counted_for(ScriptState &s, const T_TREE &node)
         value.v[0] = static_cast<float>(from);
         if (EQ_CAST(s, *variable, value))
             EQ(value, *variable);
-        if (run_body(s, node.right) == FLOW_BREAK)
+        if (run_body(s, node.right) == FlowBreak)
             return;
     }
 }
@@ -166,7 +166,7 @@ void run_block(ScriptState &s, const T_TREE &node, const BlockRow &row)
     if (row.name_error) {
         const T_TREE value = node.left ? ACTION(s, node.left) : T_TREE{};
         if (!node.left || value.type != STRING) {
-            run_error(s, SITE_ACTION, row.site, row.name_error);
+            run_error(s, SiteAction, row.site, row.name_error);
             named = false;
         } else {
             name = value.str;
@@ -218,7 +218,7 @@ void run_keyword(ScriptState &s, const T_TREE *node)
     case KW_CONTINUE:
         // a jump with no loop around it goes nowhere
         if (s.jump_depth > 0)
-            s.flow = node->code == KW_BREAK ? FLOW_BREAK : FLOW_CONTINUE;
+            s.flow = node->code == KW_BREAK ? FlowBreak : FlowContinue;
         return;
     default:
         if (const BlockRow *row = find_block(node->code))

@@ -32,7 +32,7 @@ namespace {
 // "file(line) :\t" and, after a name or a number, the token in double quotes.
 std::string position_prefix(const ScriptState &s)
 {
-    char buffer[TEXT_MAX + 64];
+    char buffer[TextMax + 64];
     const char *file = s.in_file.c_str();
     const int line = s.line + 1;
     switch (s.str.type) {
@@ -103,7 +103,7 @@ void SYNTAX_ERR(ScriptState &s, const char *message)
     if (std::fwrite(line.data(), 1, line.size(), s.error_fp) != line.size() || std::fflush(s.error_fp) != 0)
         write_failed(s);
     // A script that is mostly errors (a binary file) is not read to its end.
-    if (++s.error_lines >= ERROR_LINES_MAX)
+    if (++s.error_lines >= ErrorLinesMax)
         s.parse_abandoned = true;
 }
 

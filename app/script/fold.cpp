@@ -33,15 +33,15 @@ T_TREE *fold_binary(ScriptState &s, T_TREE *node)
     T_TREE result;
     switch (node->type) {
     case OPERATOR:
-        CAST(s, 105, SITE_COMPRESS, a, b);
+        CAST(s, 105, SiteCompress, a, b);
         result = CALC(node->code, a, b);
         break;
     case COMPARE:
-        CAST(s, 122, SITE_COMPRESS, a, b);
+        CAST(s, 122, SiteCompress, a, b);
         result = LOGICAL(node->code, a, b);
         break;
     case COMPARE_EQ:
-        CAST(s, 122, SITE_COMPRESS, a, b);
+        CAST(s, 122, SiteCompress, a, b);
         result = LOGEQ(node->code, a, b);
         break;
     default:

@@ -13,8 +13,8 @@ void ACTION(ScriptState &s);
 T_TREE ACTION(ScriptState &s, const T_TREE *node);
 
 /// Site tags of run-time messages.
-inline constexpr const char *SITE_ACTION = "..\\ANIME\\ACTION";
-inline constexpr const char *SITE_COMPRESS = "ANIME\\COMPRESS";
+inline constexpr const char *SiteAction = "..\\ANIME\\ACTION";
+inline constexpr const char *SiteCompress = "ANIME\\COMPRESS";
 
 /// Shows "file(site) :\t実行エラー message" in an exclamation box titled "Vantelo".
 void run_error(ScriptState &s, const char *tag, int site, const char *message);

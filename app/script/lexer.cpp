@@ -55,7 +55,7 @@ void push_char(ScriptState &s, int c)
 
 void set_text(T_STRING &str, std::string_view text)
 {
-    const std::size_t n = text.size() < TEXT_MAX ? text.size() : TEXT_MAX;
+    const std::size_t n = text.size() < TextMax ? text.size() : TextMax;
     std::memcpy(str.text, text.data(), n);
     str.text[n] = '\0';
 }
@@ -199,7 +199,7 @@ int string_token(ScriptState &s)
             break;
         if (c == '\n')
             ++s.line;
-        if (text.size() < TEXT_MAX)
+        if (text.size() < TextMax)
             text += static_cast<char>(c);
         else
             too_long = true;
@@ -227,7 +227,7 @@ int identifier_token(ScriptState &s, int first)
             push_char(s, c);
             break;
         }
-        if (text.size() < TEXT_MAX)
+        if (text.size() < TextMax)
             text += static_cast<char>(c);
         else
             too_long = true;
@@ -236,10 +236,10 @@ int identifier_token(ScriptState &s, int first)
     s.str.line = s.line;
     set_text(s.str, text);
     const NameRecord *rec = find_name(s, text);
-    if (!rec || rec->kind == KIND_VARIABLE) {
+    if (!rec || rec->kind == KindVariable) {
         s.str.type = IDENT;
         s.str.code = rec ? rec->code : 0;
-    } else if (rec->kind == KIND_KEYWORD) {
+    } else if (rec->kind == KindKeyword) {
         s.str.type = KEYWORD;
         s.str.code = rec->code;
     } else {
@@ -428,7 +428,7 @@ int GET_COMMAND(ScriptState &s)
 
 void UNGET_STRING(ScriptState &s, int ch, const T_STRING &token)
 {
-    if (s.token_count >= TOKEN_STACK) {
+    if (s.token_count >= TokenStackSize) {
         SYNTAX_ERR(s, "文字列スタックがオーバフローしました");
         return;
     }

@@ -11,18 +11,18 @@ namespace script {
 namespace {
 
 constexpr NameRecord keyword_tbl[] = {
-    {KW_FOR, "for", KIND_KEYWORD},         {KW_WHILE, "while", KIND_KEYWORD},
-    {KW_DO, "do", KIND_KEYWORD},           {KW_IF, "if", KIND_KEYWORD},
-    {KW_SWITCH, "switch", KIND_KEYWORD},   {KW_BREAK, "break", KIND_KEYWORD},
-    {KW_CONTINUE, "continue", KIND_KEYWORD}, {KW_ELSE, "else", KIND_KEYWORD},
-    {KW_GOTO, "goto", KIND_KEYWORD},       {KW_CASE, "case", KIND_KEYWORD},
-    {KW_PARTICLE, "particle", KIND_KEYWORD}, {KW_DEFAULT, "default", KIND_KEYWORD},
-    {KW_RETURN, "return", KIND_KEYWORD},   {KW_START, "Start", KIND_KEYWORD},
-    {KW_WORLD, "World", KIND_KEYWORD},     {KW_TRANS, "Trans", KIND_KEYWORD},
-    {KW_SOLID, "Solid", KIND_KEYWORD},     {KW_PRIM, "Prim", KIND_KEYWORD},
-    {KW_DIFF, "Diff", KIND_KEYWORD},       {KW_LIG, "Lig", KIND_KEYWORD},
-    {KW_REFL, "Refl", KIND_KEYWORD},       {KW_REFR, "Refr", KIND_KEYWORD},
-    {KW_ATT, "att", KIND_KEYWORD},
+    {KW_FOR, "for", KindKeyword},         {KW_WHILE, "while", KindKeyword},
+    {KW_DO, "do", KindKeyword},           {KW_IF, "if", KindKeyword},
+    {KW_SWITCH, "switch", KindKeyword},   {KW_BREAK, "break", KindKeyword},
+    {KW_CONTINUE, "continue", KindKeyword}, {KW_ELSE, "else", KindKeyword},
+    {KW_GOTO, "goto", KindKeyword},       {KW_CASE, "case", KindKeyword},
+    {KW_PARTICLE, "particle", KindKeyword}, {KW_DEFAULT, "default", KindKeyword},
+    {KW_RETURN, "return", KindKeyword},   {KW_START, "Start", KindKeyword},
+    {KW_WORLD, "World", KindKeyword},     {KW_TRANS, "Trans", KindKeyword},
+    {KW_SOLID, "Solid", KindKeyword},     {KW_PRIM, "Prim", KindKeyword},
+    {KW_DIFF, "Diff", KindKeyword},       {KW_LIG, "Lig", KindKeyword},
+    {KW_REFL, "Refl", KindKeyword},       {KW_REFR, "Refr", KindKeyword},
+    {KW_ATT, "att", KindKeyword},
 };
 static_assert(std::size(keyword_tbl) == 23);
 
@@ -61,7 +61,7 @@ unsigned name_bucket(std::string_view name)
     std::uint32_t hash = 0;
     for (char c : name)
         hash = hash * 32u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(lower(c))));
-    return hash % HASH_BUCKETS;
+    return hash % HashBuckets;
 }
 
 const NameRecord *find_name(const ScriptState &s, std::string_view name)
@@ -79,16 +79,16 @@ void register_names(ScriptState &s)
     s.entry_count = 0;
     bool full = false;
     for (const NameRecord &rec : keyword_tbl)
-        full = full || !insert(s, &rec, NAME_ENTRIES);
+        full = full || !insert(s, &rec, NameEntryCount);
     s.builtin_record_count = 0;
     for (const FuncRow &row : s.func_tbl) {
-        if (full || s.builtin_record_count >= NAME_ENTRIES) {
+        if (full || s.builtin_record_count >= NameEntryCount) {
             full = true;
             break;
         }
         NameRecord &rec = s.builtin_records[s.builtin_record_count++];
         rec = {row.code, row.name, row.argc, &row};
-        full = !insert(s, &rec, NAME_ENTRIES);
+        full = !insert(s, &rec, NameEntryCount);
     }
     if (full)
         SYNTAX_ERR(s, "ハッシュテーブルオーバフロー");
@@ -104,7 +104,7 @@ T_TREE *CHECK_VAL(ScriptState &s, std::string_view name)
 {
     for (int e = s.buckets[name_bucket(name)]; e >= 0; e = s.entries[e].next) {
         const NameRecord *rec = s.entries[e].rec;
-        if (rec->kind != KIND_VARIABLE || !same_name(rec->name, name))
+        if (rec->kind != KindVariable || !same_name(rec->name, name))
             continue;
         for (int i = 0; i < s.val_count; ++i)
             if (&s.val[i].rec == rec)
@@ -117,11 +117,11 @@ T_TREE *GET_VAL(ScriptState &s, std::string_view name)
 {
     if (T_TREE *found = CHECK_VAL(s, name))
         return found;
-    if (s.entry_count >= NAME_ENTRIES - 1) {
+    if (s.entry_count >= NameEntryCount - 1) {
         SYNTAX_ERR(s, "ハッシュテーブルオーバフロー");
         return nullptr;
     }
-    if (s.val_count >= VARIABLES) {
+    if (s.val_count >= VariableCount) {
         SYNTAX_ERR(s, "変数テーブルオーバフロー");
         return nullptr;
     }
@@ -133,11 +133,11 @@ T_TREE *GET_VAL(ScriptState &s, std::string_view name)
     }
     std::memcpy(copy, name.data(), name.size());
     VarRecord &var = s.val[s.val_count++];
-    var.rec = {1, copy, KIND_VARIABLE};
+    var.rec = {1, copy, KindVariable};
     var.value = T_TREE{};
     var.value.type = IDENT;
     var.value.code = STORE_FLOAT;
-    insert(s, &var.rec, NAME_ENTRIES);
+    insert(s, &var.rec, NameEntryCount);
     return &var.value;
 }
 

@@ -272,7 +272,7 @@ bool EQ_CAST(ScriptState &s, T_TREE &target, T_TREE &value)
     if (value.type == NUMBER) {
         if (target.code == STORE_STRING) {
             // A number into a string variable: the variable becomes a number again.
-            run_error(s, SITE_ACTION, 62, "左辺値の型が違う");
+            run_error(s, SiteAction, 62, "左辺値の型が違う");
             target.code = STORE_FLOAT;
             target.count = 0;
             target.str = ScriptString{};
@@ -283,11 +283,11 @@ bool EQ_CAST(ScriptState &s, T_TREE &target, T_TREE &value)
     }
     if (value.type == STRING) {
         if (target.code != STORE_STRING && target.count != 0)
-            run_error(s, SITE_ACTION, 62, "左辺値の型が違う");
+            run_error(s, SiteAction, 62, "左辺値の型が違う");
         target.code = STORE_STRING;
         return true;
     }
-    run_error(s, SITE_ACTION, 65, "左辺値が変な場所にある");
+    run_error(s, SiteAction, 65, "左辺値が変な場所にある");
     return false;
 }
 

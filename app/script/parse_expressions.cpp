@@ -20,7 +20,7 @@ struct Level {
 };
 
 // The two-operand levels, loosest first. The node takes the token's class and character.
-constexpr Level binary_levels[] = {
+constexpr Level BinaryLevels[] = {
     {{{COMPARE, '|'}}, 1},                                                   // ||
     {{{COMPARE, '&'}}, 1},                                                   // &&
     {{{COMPARE, 'i'}}, 1},                                                   // in
@@ -33,7 +33,7 @@ constexpr Level binary_levels[] = {
     {{{OPERATOR, '+'}, {OPERATOR, '-'}}, 2},                                 // + -
     {{{OPERATOR, '*'}, {OPERATOR, '/'}, {OPERATOR, '%'}}, 3},                // * / %
 };
-constexpr int LEVEL_COUNT = static_cast<int>(std::size(binary_levels));
+constexpr int LevelCount = static_cast<int>(std::size(BinaryLevels));
 
 enum class ListEnd { Bracket, Paren, Line };
 
@@ -130,7 +130,7 @@ void call_arguments(ScriptState &s, T_TREE *call)
     } else {
         call->right = element_list(s, ListEnd::Line, &count);
     }
-    if (call->count != ARGS_PARAMETER_LIST && count != call->count)
+    if (call->count != ArgsParameterList && count != call->count)
         SYNTAX_ERR(s, "パラメータ数が違います");
 }
 
@@ -359,7 +359,7 @@ T_TREE *conditional(ScriptState &s)
 
 Nesting::Nesting(ScriptState &state) : s(state), ok(true)
 {
-    if (++s.nesting > NESTING_MAX) {
+    if (++s.nesting > NestingMax) {
         SYNTAX_ERR(s, "入れ子が深すぎる");
         s.parse_abandoned = true;
         ok = false;
@@ -400,12 +400,12 @@ T_TREE *binary_expr(ScriptState &s, int level)
     Nesting nest(s);
     if (!nest.ok)
         return nullptr;
-    T_TREE *left = level + 1 < LEVEL_COUNT ? binary_expr(s, level + 1) : cast_expr(s);
+    T_TREE *left = level + 1 < LevelCount ? binary_expr(s, level + 1) : cast_expr(s);
     if (!left)
         return nullptr;
     const Token t = next_token(s);
-    for (int i = 0; i < binary_levels[level].count; ++i) {
-        const BinaryOp &op = binary_levels[level].ops[i];
+    for (int i = 0; i < BinaryLevels[level].count; ++i) {
+        const BinaryOp &op = BinaryLevels[level].ops[i];
         if (!t.is(op.type, op.ch))
             continue;
         T_TREE *right = binary_expr(s, level);

@@ -17,7 +17,7 @@ Token skip_newlines(ScriptState &s)
 
 T_TREE *chain_end(T_TREE *node)
 {
-    for (int steps = 0; node->next && steps < TREE_NODES; ++steps)
+    for (int steps = 0; node->next && steps < TreeNodeCount; ++steps)
         node = node->next;
     return node;
 }

@@ -20,8 +20,8 @@ namespace script {
 
 namespace {
 
-constexpr const char *APP_NAME = "Vantelo";
-constexpr std::size_t TMP_PIECE = 1024;
+constexpr const char *AppName = "Vantelo";
+constexpr std::size_t TmpPiece = 1024;
 
 // Deletes a temporary file when the command that made it ends, however it ends.
 struct TemporaryFile {
@@ -71,13 +71,13 @@ bool RunControl::TmpWrite(const TextSource &text, std::string &name)
     std::string path = dir + (dir.back() == '/' ? "" : "/") + "RayXXXXXX";
     const int fd = mkstemp(path.data());
     if (fd < 0) {
-        ShowMessageBox(APP_NAME, "名前を作成できません", MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(AppName, "名前を作成できません", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     const auto write_failed = [&path] {
         std::remove(path.c_str());
         const std::string message = "\"" + path + "\"ファイルの書込みに失敗した";
-        ShowMessageBox(APP_NAME, message.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(AppName, message.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     };
     std::FILE *fp = fdopen(fd, "wb");
@@ -85,7 +85,7 @@ bool RunControl::TmpWrite(const TextSource &text, std::string &name)
         ::close(fd);
         return write_failed();
     }
-    char piece[TMP_PIECE];
+    char piece[TmpPiece];
     bool read = true, written = true;
     for (;;) {
         const long n = text ? text(piece, sizeof piece) : 0;
@@ -370,12 +370,12 @@ bool RunControl::idle()
                 if (exec_bat() == 0)
                     return run_state_ != 0; // the next script renders, or the batch stopped
             }
-            ShowMessageBox(APP_NAME, "レンダリングを終了しました", MB_OK);
+            ShowMessageBox(AppName, "レンダリングを終了しました", MB_OK);
         } else {
             ++tally_.stopped;
             if (events_.scene_ended)
                 events_.scene_ended(scene_, false);
-            ShowMessageBox(APP_NAME, "レンダリングを中断しました", MB_OK);
+            ShowMessageBox(AppName, "レンダリングを中断しました", MB_OK);
         }
         run_state_ = 0;
     }
@@ -390,7 +390,7 @@ bool RunControl::idle()
             events_.nothing_to_render(scene_);
         run_state_ = 0;
         if (s_.rat_f && exec_bat() == 1 && tally_.finished > 0)
-            ShowMessageBox(APP_NAME, "レンダリングを終了しました", MB_OK);
+            ShowMessageBox(AppName, "レンダリングを終了しました", MB_OK);
     }
     return run_state_ != 0;
 }

@@ -13,20 +13,20 @@
 namespace script {
 
 /// Fixed sizes of the tables; their overflow messages are part of the language.
-inline constexpr int HASH_BUCKETS = 111;
-inline constexpr int NAME_ENTRIES = 512;
-inline constexpr int VARIABLES = 64;
-inline constexpr int TOKEN_STACK = 10;
-inline constexpr int TREE_NODES = 819;
-inline constexpr int JUMP_STACK = 21;
+inline constexpr int HashBuckets = 111;
+inline constexpr int NameEntryCount = 512;
+inline constexpr int VariableCount = 64;
+inline constexpr int TokenStackSize = 10;
+inline constexpr int TreeNodeCount = 819;
+inline constexpr int JumpStackSize = 21;
 /// Deepest nesting of statements and expressions the parser follows.
-inline constexpr int NESTING_MAX = 2000;
+inline constexpr int NestingMax = 2000;
 /// Error lines of one parse after which the rest of the script is not read.
-inline constexpr int ERROR_LINES_MAX = 1000;
+inline constexpr int ErrorLinesMax = 1000;
 
 /// Name kinds of a name record; any other value is a built-in's argument count.
-inline constexpr short KIND_KEYWORD = -1;
-inline constexpr short KIND_VARIABLE = -2;
+inline constexpr short KindKeyword = -1;
+inline constexpr short KindVariable = -2;
 
 struct NameRecord {
     int code = 0;
@@ -68,16 +68,16 @@ struct ScriptState {
     // lexer
     T_STRING str;                 ///< the current token
     int line = 0;                 ///< newlines read so far
-    PushedToken token_stack[TOKEN_STACK];
+    PushedToken token_stack[TokenStackSize];
     int token_count = 0;
 
     // name table
-    int buckets[HASH_BUCKETS];
-    NameEntry entries[NAME_ENTRIES];
+    int buckets[HashBuckets];
+    NameEntry entries[NameEntryCount];
     int entry_count = 0;
-    NameRecord builtin_records[NAME_ENTRIES];
+    NameRecord builtin_records[NameEntryCount];
     int builtin_record_count = 0;
-    VarRecord val[VARIABLES];
+    VarRecord val[VariableCount];
     int val_count = 0;
 
     // pool and tree store

@@ -39,14 +39,14 @@ enum : int {
 };
 
 /// Longest text a token or string value holds, without its terminating NUL.
-inline constexpr int TEXT_MAX = 127;
+inline constexpr int TextMax = 127;
 
 /// The current token of the lexer.
 struct T_STRING {
     int type = 0;
     int code = 0;
     float number = 0.0f;            ///< numbers; a built-in's argument count
-    char text[TEXT_MAX + 1] = {};   ///< identifiers, keywords, string literals
+    char text[TextMax + 1] = {};   ///< identifiers, keywords, string literals
     int line = 0;                   ///< newlines read before the token
 };
 

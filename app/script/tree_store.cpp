@@ -9,7 +9,7 @@ T_TREE *GET_TREE(ScriptState &s)
     if (s.parse_abandoned)
         return nullptr;
     if (!s.tree_block) {
-        s.tree_block = static_cast<T_TREE *>(try_alloc(s, sizeof(T_TREE) * TREE_NODES));
+        s.tree_block = static_cast<T_TREE *>(try_alloc(s, sizeof(T_TREE) * TreeNodeCount));
         if (!s.tree_block) {
             SYNTAX_ERR(s, "ツリー領域の確保に失敗");
             s.parse_abandoned = true;
@@ -20,7 +20,7 @@ T_TREE *GET_TREE(ScriptState &s)
     if (s.tree_free) {
         node = s.tree_free;
         s.tree_free = node->next;
-    } else if (s.tree_count < TREE_NODES) {
+    } else if (s.tree_count < TreeNodeCount) {
         node = &s.tree_block[s.tree_count++];
     } else {
         // The rest of the script cannot be stored: report once and let the parser wind down.

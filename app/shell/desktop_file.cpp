@@ -14,7 +14,7 @@ namespace {
 constexpr quint32 MAGIC = 0x56445350; // "VDSP"
 constexpr quint32 VERSION = 1;
 constexpr quint32 CHILDREN_MAX = 4096;
-constexpr QDataStream::Version STREAM_VERSION = QDataStream::Qt_6_0;
+constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_0;
 
 } // namespace
 
@@ -24,7 +24,7 @@ bool writeDesktop(const QString &path, const QList<DesktopChild> &children)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QDataStream out(&file);
-    out.setVersion(STREAM_VERSION);
+    out.setVersion(StreamVersion);
     out << MAGIC << VERSION << static_cast<quint32>(children.size());
     for (const DesktopChild &child : children)
         out << static_cast<quint8>(child.kind) << child.title << child.fileName << child.geometry << child.state
@@ -43,7 +43,7 @@ DesktopRead readDesktop(const QString &path, QList<DesktopChild> &children)
     if (!file.open(QIODevice::ReadOnly))
         return DesktopRead::CannotOpen;
     QDataStream in(&file);
-    in.setVersion(STREAM_VERSION);
+    in.setVersion(StreamVersion);
     quint32 magic = 0, version = 0, count = 0;
     in >> magic >> version >> count;
     if (in.status() != QDataStream::Ok || magic != MAGIC || version != VERSION || count > CHILDREN_MAX)

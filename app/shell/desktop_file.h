@@ -19,7 +19,7 @@ struct DesktopChild {
 };
 
 /// The name of the desktop file, in the current directory.
-inline constexpr const char *DESKTOP_FILE_NAME = "MFILEAPP.D$$";
+inline constexpr const char *DesktopFileName = "MFILEAPP.D$$";
 
 /// Writes `children` to `path` at once: a write that fails leaves the file as it was.
 bool writeDesktop(const QString &path, const QList<DesktopChild> &children);

@@ -12,7 +12,7 @@ namespace shell {
 
 namespace {
 
-constexpr int ERROR_LINE_MAX = 80;
+constexpr int ErrorLineMax = 80;
 
 } // namespace
 
@@ -44,7 +44,7 @@ QString errorLines(const QString &text)
 
 int errorLineNumber(const QString &errorLine)
 {
-    const QString line = errorLine.left(ERROR_LINE_MAX);
+    const QString line = errorLine.left(ErrorLineMax);
     // As strtok does: the file part ends at the first "(", the number part runs to the next.
     const qsizetype open = line.indexOf(u'(');
     if (open <= 0)

@@ -14,9 +14,9 @@ namespace shell {
 
 namespace {
 
-constexpr const char *DISK_ERROR = "ディスクエラー";
+constexpr const char *DiskErrorCaption = "ディスクエラー";
 
-void diskError(const char *text) { ShowMessageBox(DISK_ERROR, text, MB_OK | MB_ICONEXCLAMATION); }
+void diskError(const char *text) { ShowMessageBox(DiskErrorCaption, text, MB_OK | MB_ICONEXCLAMATION); }
 
 quint8 stateOf(const QMdiSubWindow *window)
 {
@@ -44,13 +44,13 @@ void RayMDIFileWindow::SaveState()
         children << child;
     }
     // The file of an earlier save stays as it was when this one fails.
-    if (!writeDesktop(QString::fromUtf8(DESKTOP_FILE_NAME), children))
+    if (!writeDesktop(QString::fromUtf8(DesktopFileName), children))
         diskError("デスクトップファイルの書込ができない");
 }
 
 void RayMDIFileWindow::RestoreState()
 {
-    const QString path = QString::fromUtf8(DESKTOP_FILE_NAME);
+    const QString path = QString::fromUtf8(DesktopFileName);
     {
         QFile probe(path);
         if (!probe.open(QIODevice::ReadOnly)) {

@@ -30,9 +30,9 @@ namespace shell {
 
 namespace {
 
-constexpr int INITIAL_WIDTH = 400;
-constexpr int INITIAL_HEIGHT = 300;
-constexpr int WINDOW_POPUP = 4;
+constexpr int InitialWidth = 400;
+constexpr int InitialHeight = 300;
+constexpr int WindowPopup = 4;
 
 } // namespace
 
@@ -41,7 +41,7 @@ RayMDIFileWindow::RayMDIFileWindow(QWidget *parent) : QMainWindow(parent), promp
     setObjectName(QStringLiteral("Vantelo"));
     setWindowTitle(QStringLiteral("Vantelo"));
     setWindowIcon(vanteloIcon());
-    setGeometry(0, 0, INITIAL_WIDTH, INITIAL_HEIGHT);
+    setGeometry(0, 0, InitialWidth, InitialHeight);
 
     // The client area: the image view with the frame's scroll bars beside and below it.
     auto *centre = new QWidget(this);
@@ -262,7 +262,7 @@ void RayMDIFileWindow::enableEditCommands()
 // numbered item per MDI child, the active child checked.
 void RayMDIFileWindow::updateWindowMenu()
 {
-    QMenu *window = popup(WINDOW_POPUP);
+    QMenu *window = popup(WindowPopup);
     const QList<QAction *> items = window->actions();
     const int fixed = static_cast<int>(items.indexOf(action(CM_RESTORESTATE))) + 1;
     for (qsizetype i = items.size() - 1; i >= fixed; --i) {

@@ -15,10 +15,10 @@ namespace shell {
 
 namespace {
 
-constexpr double ZOOM_STEP = 1.25;
-constexpr double ZOOM_MIN = 1.0 / 16;
-constexpr double ZOOM_MAX = 32;
-constexpr int DRAG_THRESHOLD = 4;
+constexpr double ZoomStep = 1.25;
+constexpr double ZoomMin = 1.0 / 16;
+constexpr double ZoomMax = 32;
+constexpr int DragThreshold = 4;
 
 const QColor BACKGROUND(64, 64, 64);
 
@@ -128,12 +128,12 @@ double RayMDIClient::fitZoom() const
         return 1.0;
     const QSize view = viewport()->size();
     return std::clamp(std::min(view.width() / double(image->width()), view.height() / double(image->height())),
-                      ZOOM_MIN, ZOOM_MAX);
+                      ZoomMin, ZoomMax);
 }
 
 void RayMDIClient::setZoom(double zoom, bool fit)
 {
-    zoom = std::clamp(zoom, ZOOM_MIN, ZOOM_MAX);
+    zoom = std::clamp(zoom, ZoomMin, ZoomMax);
     fit_ = fit;
     if (zoom == zoom_)
         return;
@@ -146,8 +146,8 @@ void RayMDIClient::setZoom(double zoom, bool fit)
     emit geometryOfImageChanged();
 }
 
-void RayMDIClient::zoomIn() { setZoom(zoom_ * ZOOM_STEP, false); }
-void RayMDIClient::zoomOut() { setZoom(zoom_ / ZOOM_STEP, false); }
+void RayMDIClient::zoomIn() { setZoom(zoom_ * ZoomStep, false); }
+void RayMDIClient::zoomOut() { setZoom(zoom_ / ZoomStep, false); }
 void RayMDIClient::zoomActualSize() { setZoom(1.0, false); }
 void RayMDIClient::zoomToFit() { setZoom(fitZoom(), true); }
 
@@ -167,7 +167,7 @@ void RayMDIClient::mouseMoveEvent(QMouseEvent *event)
 {
     if (dragging_) {
         const QPoint moved = event->position().toPoint() - dragStart_;
-        if (moved.manhattanLength() >= DRAG_THRESHOLD)
+        if (moved.manhattanLength() >= DragThreshold)
             dragged_ = true;
         if (dragged_)
             emit originDragged(dragOrigin_ - moved);

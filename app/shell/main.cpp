@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr int EXIT_OTHER_INSTANCE = 1;
-constexpr int EXIT_START_FAILED = 1;
+constexpr int ExitOtherInstance = 1;
+constexpr int ExitStartFailed = 1;
 
-constexpr const char *USAGE = "Usage: vantelo [files...]\n"
+constexpr const char *UsageText = "Usage: vantelo [files...]\n"
                               "Writes and renders scene scripts (.ray) and batches (.rat) in a desktop window;\n"
                               "the files named are opened in script windows. Only one vantelo runs per\n"
                               "desktop: a second start hands its files to the first.\n"
@@ -36,7 +36,7 @@ int main(int argc, char **argv)
     // Answered before any window system is needed.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(USAGE, stdout);
+            std::fputs(UsageText, stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "-v") == 0 || std::strcmp(argv[i], "--version") == 0) {
@@ -62,11 +62,11 @@ int main(int argc, char **argv)
     // A running instance takes the files and comes to the front.
     shell::SingleInstance instance(shell::instanceName(QStringLiteral("Vantelo")));
     if (instance.handOver(files, 1000))
-        return EXIT_OTHER_INSTANCE;
+        return ExitOtherInstance;
     SetMessageBoxHandler(shell::qtMessageBox);
     if (shell::isListening(shell::instanceName(QStringLiteral("Korvane")))) {
         ShowMessageBox("Vantelo", "Korvaneを終了してくだい", MB_OK | MB_ICONSTOP);
-        return EXIT_OTHER_INSTANCE;
+        return ExitOtherInstance;
     }
     if (!instance.listen())
         std::fprintf(stderr, "vantelo: cannot take the single-instance name; a second start will not find this one\n");
@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     {
         shell::RayMDIFileWindow frame;
         if (frame.status() != 0)
-            return EXIT_START_FAILED;
+            return ExitStartFailed;
         QObject::connect(&instance, &shell::SingleInstance::activated, &frame, [&frame](const QStringList &opened) {
             frame.setWindowState((frame.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
             frame.show();

@@ -10,7 +10,7 @@ namespace shell {
 
 namespace {
 
-constexpr int NAME_FIELD_LENGTH = 80;
+constexpr int NameFieldLength = 80;
 
 QString askNewFileName(QWidget *parent, const QString &proposal)
 {
@@ -19,7 +19,7 @@ QString askNewFileName(QWidget *parent, const QString &proposal)
     dialog.setLabelText(QStringLiteral("拡張子.rayまたは.rat"));
     dialog.setTextValue(proposal);
     if (auto *field = dialog.findChild<QLineEdit *>())
-        field->setMaxLength(NAME_FIELD_LENGTH);
+        field->setMaxLength(NameFieldLength);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.textValue().trimmed();

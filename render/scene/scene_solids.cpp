@@ -60,13 +60,13 @@ short solid_type(const char *name)
         const char *name;
         short type;
     };
-    static constexpr Row types[] = {
+    static constexpr Row SolidTypes[] = {
         {"primitive", NODE_PRIMITIVE_SOLID},
         {"union", NODE_UNION},
         {"difference", NODE_DIFFERENCE},
         {"intersection", NODE_INTERSECTION},
     };
-    for (const Row &row : types)
+    for (const Row &row : SolidTypes)
         if (name && std::strcmp(name, row.name) == 0)
             return row.type;
     return 0; // a group: like a union, but missing the first child misses the solid

@@ -80,7 +80,7 @@ TEST_F(BadInput, AScriptOfErrorsIsNotReadToItsEnd)
 {
     const auto start = std::chrono::steady_clock::now();
     parse(std::string(5'000'000, '\x01') + "\na = 1");
-    EXPECT_EQ(errors().size(), static_cast<std::size_t>(ERROR_LINES_MAX));
+    EXPECT_EQ(errors().size(), static_cast<std::size_t>(ErrorLinesMax));
     EXPECT_EQ(CHECK_VAL(s, "a"), nullptr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }

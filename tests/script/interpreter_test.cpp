@@ -199,11 +199,11 @@ std::string nested_loops(int count)
 
 TEST_F(Interpreter, JumpStackHoldsTwentyOneResumptionPoints)
 {
-    ASSERT_TRUE(run(nested_loops(JUMP_STACK)));
+    ASSERT_TRUE(run(nested_loops(JumpStackSize)));
     EXPECT_EQ(var("n"), "1");
     EXPECT_TRUE(boxes().empty());
 
-    ASSERT_TRUE(run(nested_loops(JUMP_STACK + 1)));
+    ASSERT_TRUE(run(nested_loops(JumpStackSize + 1)));
     EXPECT_EQ(var("n"), "0");
     EXPECT_EQ(boxes(), std::vector<std::string>{"..\\ANIME\\ACTION(318) :\t実行エラー ジャンプテーブルがオーバフローした"});
     EXPECT_EQ(s.jump_depth, 0);

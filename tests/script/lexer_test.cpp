@@ -223,10 +223,10 @@ TEST_F(Lexer, TextsLongerThanTheTokenAreCutAndReported)
     const std::string long_text(200, 'q');
     load("\"" + long_text + "\" " + long_text);
     GET_STRING(s);
-    EXPECT_EQ(std::string(s.str.text), long_text.substr(0, TEXT_MAX));
+    EXPECT_EQ(std::string(s.str.text), long_text.substr(0, TextMax));
     GET_STRING(s);
     EXPECT_EQ(s.str.type, IDENT);
-    EXPECT_EQ(std::strlen(s.str.text), static_cast<std::size_t>(TEXT_MAX));
+    EXPECT_EQ(std::strlen(s.str.text), static_cast<std::size_t>(TextMax));
     EXPECT_EQ(error_messages(), (std::vector<std::string>{"文字列が長すぎる", "文字列が長すぎる"}));
 }
 
@@ -244,12 +244,12 @@ TEST_F(Lexer, TokenStackHoldsTenTokensLastInFirstOut)
     load("");
     T_STRING token{};
     token.type = NUMBER;
-    for (int i = 0; i < TOKEN_STACK + 1; ++i) {
+    for (int i = 0; i < TokenStackSize + 1; ++i) {
         token.number = static_cast<float>(i);
         UNGET_STRING(s, '0' + i, token);
     }
     EXPECT_EQ(error_messages(), std::vector<std::string>{"文字列スタックがオーバフローしました"});
-    for (int i = TOKEN_STACK - 1; i >= 0; --i) {
+    for (int i = TokenStackSize - 1; i >= 0; --i) {
         EXPECT_EQ(GET_STRING(s), '0' + i);
         EXPECT_EQ(s.str.number, static_cast<float>(i));
     }
@@ -347,7 +347,7 @@ TEST_F(Lexer, VariablesAreFoundWithoutRegardToCaseAndDiscardedByTheNextReset)
 TEST_F(Lexer, VariableTableHoldsSixtyFourVariables)
 {
     load("");
-    for (int i = 0; i < VARIABLES; ++i)
+    for (int i = 0; i < VariableCount; ++i)
         ASSERT_NE(GET_VAL(s, "v" + std::to_string(i)), nullptr);
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(GET_VAL(s, "one_more"), nullptr);

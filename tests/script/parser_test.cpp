@@ -157,7 +157,7 @@ TEST_F(Parser, TreeStoreHoldsEightHundredNineteenNodes)
         script += "a = 1\n";
     parse(script + "a++\n");
     EXPECT_TRUE(errors().empty());
-    EXPECT_EQ(s.tree_count, TREE_NODES);
+    EXPECT_EQ(s.tree_count, TreeNodeCount);
 
     parse(script + "a++\na++\nb = 2\nc = 3\n");
     EXPECT_EQ(error_messages(), std::vector<std::string>{"ツリーテブルオーバフロー"});

@@ -58,13 +58,13 @@ TEST(BatchReader, TokenRules)
 TEST(BatchReader, AnOverlongWordIsMarkedAndCut)
 {
     std::FILE *fp = std::tmpfile();
-    const std::string word(script::BATCH_WORD_MAX + 10, 'x');
+    const std::string word(script::BatchWordMax + 10, 'x');
     std::fputs((word + " next").c_str(), fp);
     std::rewind(fp);
     int line = 1;
     const BatchToken t = script::read_batch_token(fp, line);
     EXPECT_TRUE(t.too_long);
-    EXPECT_EQ(t.text.size(), script::BATCH_WORD_MAX);
+    EXPECT_EQ(t.text.size(), script::BatchWordMax);
     EXPECT_EQ(script::read_batch_token(fp, line).text, "next");
     std::fclose(fp);
 }

@@ -27,8 +27,8 @@ private:
 
 namespace {
 
-constexpr int kTabStopChars = 4;
-constexpr int kMarginPadding = 4;
+constexpr int TabStopChars = 4;
+constexpr int MarginPadding = 4;
 
 // What separates the words of context help.
 bool isWordSeparator(QChar c) { return QStringView(u" \t\n\r\",()[]{};").contains(c); }
@@ -190,7 +190,7 @@ int RayEdit::lineNumberWidth() const
     int digits = 1;
     for (int n = qMax(1, lineCount()); n >= 10; n /= 10)
         ++digits;
-    return 2 * kMarginPadding + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
+    return 2 * MarginPadding + fontMetrics().horizontalAdvance(QLatin1Char('9')) * digits;
 }
 
 void RayEdit::updateMargin() { setViewportMargins(lineNumberWidth(), 0, 0, 0); }
@@ -207,7 +207,7 @@ void RayEdit::scrollLineNumbers(const QRect &rect, int dy)
 
 void RayEdit::applyFontMetrics()
 {
-    setTabStopDistance(kTabStopChars * QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')));
+    setTabStopDistance(TabStopChars * QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')));
     updateMargin();
     const QRect area = contentsRect();
     lineNumbers_->setGeometry(QRect(area.left(), area.top(), lineNumberWidth(), area.height()));
@@ -223,7 +223,7 @@ void RayEdit::paintLineNumbers(QPaintEvent *event)
     QTextBlock block = firstVisibleBlock();
     int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
     int bottom = top + qRound(blockBoundingRect(block).height());
-    const int width = lineNumbers_->width() - kMarginPadding;
+    const int width = lineNumbers_->width() - MarginPadding;
     while (block.isValid() && top <= event->rect().bottom()) {
         if (block.isVisible() && bottom >= event->rect().top())
             painter.drawText(0, top, width, fontMetrics().height(), Qt::AlignRight,

@@ -122,13 +122,13 @@ void ScriptHighlighter::highlightBlock(const QString &text)
         const int close = int(text.indexOf(u'"', from));
         if (close < 0) {
             setFormat(open, n - open, tokenFormat(Token::String));
-            setCurrentBlockState(kInString);
+            setCurrentBlockState(InString);
             return n;
         }
         setFormat(open, close + 1 - open, tokenFormat(Token::String));
         return close + 1;
     };
-    if (previousBlockState() == kInString)
+    if (previousBlockState() == InString)
         i = string(0, 0);
 
     while (i < n) {

@@ -27,7 +27,7 @@ protected:
 
 private:
     // The state a line ends in: inside a string literal that goes on in the next line.
-    static constexpr int kInString = 1;
+    static constexpr int InString = 1;
 
     void highlightIdentifier(const QString &text, int start, int end);
 

@@ -11,9 +11,9 @@ namespace shell {
 
 namespace {
 
-constexpr char kCp932[] = "CP932";
-constexpr char kUtf8[] = "UTF-8";
-constexpr char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
+constexpr char Cp932Codec[] = "CP932";
+constexpr char Utf8Codec[] = "UTF-8";
+constexpr char Replacement[] = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
 // An open iconv conversion, closed when it goes out of scope.
 class Iconv {
@@ -68,7 +68,7 @@ bool decodeUtf8(const QByteArray &bytes, QString &text)
 // with the next byte, so a stray lead byte never swallows the line feed after it.
 QString decodeCp932(const QByteArray &bytes)
 {
-    const Iconv cd(kUtf8, kCp932);
+    const Iconv cd(Utf8Codec, Cp932Codec);
     QByteArray utf8;
     utf8.reserve(bytes.size() * 3);
     qsizetype pos = 0;
@@ -81,7 +81,7 @@ QString decodeCp932(const QByteArray &bytes)
         if (!cd.ok() && static_cast<unsigned char>(c) < 0x80)
             utf8 += c; // without the converter, ASCII still reads as itself
         else
-            utf8 += kReplacement;
+            utf8 += Replacement;
     }
     return QString::fromUtf8(utf8);
 }
@@ -128,7 +128,7 @@ bool encodeText(const QString &text, const TextFormat &format, QByteArray &out, 
         return true;
     }
 
-    const Iconv cd(kCp932, kUtf8);
+    const Iconv cd(Cp932Codec, Utf8Codec);
     if (!cd.ok()) {
         error = QString::fromUtf8("Shift-JISへの変換を開始できません");
         return false;
