@@ -11,36 +11,32 @@ namespace mipmap {
 
 namespace {
 
-bool fail(std::string &reason, std::string text) {
+bool fail(std::string &reason, std::string text)
+{
     reason = std::move(text);
     return false;
 }
 
 // Why the headers were refused.
-std::string header_reason(BmpFault fault, const BmpHeader &header) {
+std::string header_reason(BmpFault fault, const BmpHeader &header)
+{
     switch (fault) {
-    case BmpFault::none:
-        break;
-    case BmpFault::truncated:
-        return "truncated BMP header";
-    case BmpFault::not_bmp:
-        return "not a BMP file";
-    case BmpFault::info_size:
-        return "BMP header of " + std::to_string(header.info_size) + " bytes not supported";
-    case BmpFault::bits:
-        return "BMP of " + std::to_string(header.bits) + " bits not supported";
-    case BmpFault::compressed:
-        return "compressed BMP not supported";
+    case BmpFault::none: break;
+    case BmpFault::truncated: return "truncated BMP header";
+    case BmpFault::not_bmp: return "not a BMP file";
+    case BmpFault::info_size: return "BMP header of " + std::to_string(header.info_size) + " bytes not supported";
+    case BmpFault::bits: return "BMP of " + std::to_string(header.bits) + " bits not supported";
+    case BmpFault::compressed: return "compressed BMP not supported";
     case BmpFault::size:
-        return "BMP of invalid size " + std::to_string(header.width) + "x" +
-               std::to_string(header.stored_height);
+        return "BMP of invalid size " + std::to_string(header.width) + "x" + std::to_string(header.stored_height);
     }
     return {};
 }
 
 } // namespace
 
-bool read_bmp(Bytes file, Image &image, std::string &reason) {
+bool read_bmp(Bytes file, Image &image, std::string &reason)
+{
     // headers
     BmpHeader header;
     if (const BmpFault fault = decode_bmp_header(file, file.size(), header); fault != BmpFault::none)
@@ -53,14 +49,13 @@ bool read_bmp(Bytes file, Image &image, std::string &reason) {
 
     // colour table
     if (bits <= 8 && header.colours_used > 1u << bits)
-        return fail(reason, "BMP colour table of " + std::to_string(header.colours_used) +
-                                " entries for " + std::to_string(bits) + " bits");
+        return fail(reason, "BMP colour table of " + std::to_string(header.colours_used) + " entries for " +
+                                std::to_string(bits) + " bits");
     if (header.table_end > file.size())
         return fail(reason, "truncated BMP colour table");
 
     // pixel rows
-    const std::uint64_t pixels_at =
-        header.pixel_offset >= header.table_end ? header.pixel_offset : header.table_end;
+    const std::uint64_t pixels_at = header.pixel_offset >= header.table_end ? header.pixel_offset : header.table_end;
     if (pixels_at > file.size() ||
         std::uint64_t(height - 1) * header.stride + header.row_bytes > file.size() - pixels_at)
         return fail(reason, "BMP pixel data truncated");

@@ -19,14 +19,16 @@ struct JpegErrors {
     char message[JMSG_LENGTH_MAX];
 };
 
-[[noreturn]] void jpeg_fail(j_common_ptr cinfo) {
+[[noreturn]] void jpeg_fail(j_common_ptr cinfo)
+{
     auto *errors = reinterpret_cast<JpegErrors *>(cinfo->err);
     errors->manager.format_message(cinfo, errors->message);
     std::longjmp(errors->jump, 1);
 }
 
 // Warnings (level -1) mean corrupt or missing data; trace messages (level >= 0) are ignored.
-void jpeg_message(j_common_ptr cinfo, int level) {
+void jpeg_message(j_common_ptr cinfo, int level)
+{
     if (level < 0)
         jpeg_fail(cinfo);
 }
@@ -39,8 +41,9 @@ constexpr long MaxDecoderMemory = 1L << 30;
 
 // The part of the decoder that libjpeg may leave by longjmp: it holds no C++ object that needs
 // destroying, and the caller's vector is only written through a pointer set before the jump.
-bool decode(Bytes file, JpegErrors &errors, std::uint8_t *(*grow)(void *, std::size_t),
-            void *target, int &width, int &height, std::string &reason) {
+bool decode(Bytes file, JpegErrors &errors, std::uint8_t *(*grow)(void *, std::size_t), void *target, int &width,
+            int &height, std::string &reason)
+{
     jpeg_decompress_struct cinfo{};
     cinfo.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = jpeg_fail;
@@ -59,8 +62,7 @@ bool decode(Bytes file, JpegErrors &errors, std::uint8_t *(*grow)(void *, std::s
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    if (!cinfo.progressive_mode && !cinfo.arith_code &&
-        w * h > max_texels_per_byte * std::int64_t(file.size())) {
+    if (!cinfo.progressive_mode && !cinfo.arith_code && w * h > max_texels_per_byte * std::int64_t(file.size())) {
         jpeg_destroy_decompress(&cinfo);
         reason = "JPEG of " + std::to_string(w) + "x" + std::to_string(h) + " larger than its data";
         return false;
@@ -92,7 +94,8 @@ bool decode(Bytes file, JpegErrors &errors, std::uint8_t *(*grow)(void *, std::s
 
 } // namespace
 
-bool read_jpeg(Bytes file, Image &image, std::string &reason) {
+bool read_jpeg(Bytes file, Image &image, std::string &reason)
+{
     reason.clear();
     JpegErrors errors{};
     int width = 0, height = 0;

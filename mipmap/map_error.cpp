@@ -15,12 +15,11 @@ constexpr std::size_t MaxReason = 56;
 // Each thread sees the error of its own last failed open.
 thread_local char last_error[MapErrorSize] = "";
 
-bool continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
-}
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
 
 // The first n bytes of text, not ending inside a UTF-8 sequence.
-std::string_view head(std::string_view text, std::size_t n) {
+std::string_view head(std::string_view text, std::size_t n)
+{
     if (text.size() <= n)
         return text;
     while (n > 0 && continuation(text[n]))
@@ -29,7 +28,8 @@ std::string_view head(std::string_view text, std::size_t n) {
 }
 
 // The last n bytes of text at most, not starting inside a UTF-8 sequence.
-std::string_view tail(std::string_view text, std::size_t n) {
+std::string_view tail(std::string_view text, std::size_t n)
+{
     if (text.size() <= n)
         return text;
     std::size_t from = text.size() - n;
@@ -40,7 +40,8 @@ std::string_view tail(std::string_view text, std::size_t n) {
 
 } // namespace
 
-std::string format_map_error(std::string_view name, std::string_view reason) {
+std::string format_map_error(std::string_view name, std::string_view reason)
+{
     reason = head(reason, MaxReason);
     const std::size_t room = MaxMessage - 2 - reason.size();
     std::string message;
@@ -53,7 +54,8 @@ std::string format_map_error(std::string_view name, std::string_view reason) {
     return message;
 }
 
-void set_map_error(std::string_view name, std::string_view reason) {
+void set_map_error(std::string_view name, std::string_view reason)
+{
     const std::string message = format_map_error(name, reason);
     const std::size_t n = std::min(message.size(), MaxMessage);
     std::memcpy(last_error, message.data(), n);
@@ -62,7 +64,8 @@ void set_map_error(std::string_view name, std::string_view reason) {
 
 } // namespace mipmap
 
-char *GetMapError(char *buffer) {
+char *GetMapError(char *buffer)
+{
     if (buffer)
         std::memcpy(buffer, mipmap::last_error, std::strlen(mipmap::last_error) + 1);
     return buffer;

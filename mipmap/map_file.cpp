@@ -14,13 +14,12 @@ namespace mipmap {
 
 namespace {
 
-std::string error_text(int error) {
-    return std::error_code(error, std::generic_category()).message();
-}
+std::string error_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 } // namespace
 
-MapFile::MapFile(const char *name) {
+MapFile::MapFile(const char *name)
+{
     const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         reason_ = "cannot open (" + error_text(errno) + ")";
@@ -47,12 +46,14 @@ MapFile::MapFile(const char *name) {
                  std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-MapFile::~MapFile() {
+MapFile::~MapFile()
+{
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-bool MapFile::read_all(std::vector<std::uint8_t> &bytes) {
+bool MapFile::read_all(std::vector<std::uint8_t> &bytes)
+{
     // read up to one byte beyond the size seen at opening, to notice a file that grew
     bytes.resize(std::size_t(identity_.size) + 1);
     std::size_t got = 0;

@@ -5,7 +5,8 @@
 
 namespace mipmap {
 
-bool check_map_size(std::int64_t width, std::int64_t height, std::string &reason) {
+bool check_map_size(std::int64_t width, std::int64_t height, std::string &reason)
+{
     if (width <= 0 || height <= 0) {
         reason = "invalid size " + std::to_string(width) + "x" + std::to_string(height);
         return false;
@@ -19,12 +20,14 @@ bool check_map_size(std::int64_t width, std::int64_t height, std::string &reason
 
 namespace {
 
-bool starts_with(Bytes file, const char *magic, std::size_t n) {
+bool starts_with(Bytes file, const char *magic, std::size_t n)
+{
     return file.size() >= n && std::memcmp(file.data(), magic, n) == 0;
 }
 
 // The text after the name's last dot is "bmp" in any case.
-bool has_bmp_extension(const std::string &name) {
+bool has_bmp_extension(const std::string &name)
+{
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || name.size() - dot != 4)
         return false;
@@ -34,7 +37,8 @@ bool has_bmp_extension(const std::string &name) {
 
 } // namespace
 
-bool decode_map(const std::string &name, Bytes file, Image &image, std::string &reason) {
+bool decode_map(const std::string &name, Bytes file, Image &image, std::string &reason)
+{
     if (file.empty()) {
         reason = "empty file";
         return false;

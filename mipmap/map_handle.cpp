@@ -9,15 +9,12 @@ namespace mipmap {
 
 namespace {
 
-Wrap sampling_wrap(short code) {
-    return code == MapClamp || code == MapBlack ? Wrap::clamp : Wrap::periodic;
-}
+Wrap sampling_wrap(short code) { return code == MapClamp || code == MapBlack ? Wrap::clamp : Wrap::periodic; }
 
-bool outside(float x, short wrap) {
-    return wrap == MapBlack && (x < 0 || x > 1);
-}
+bool outside(float x, short wrap) { return wrap == MapBlack && (x < 0 || x > 1); }
 
-float channel_value(const Rgba &c, short channel) {
+float channel_value(const Rgba &c, short channel)
+{
     switch (channel) {
     case MapColor: return (c.r + c.g + c.b) / 3;
     case MapRed: return c.r;
@@ -27,43 +24,44 @@ float channel_value(const Rgba &c, short channel) {
     }
 }
 
-point cross(const point &a, const point &b) {
+point cross(const point &a, const point &b)
+{
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-float dot(const point &a, const point &b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
+float dot(const point &a, const point &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-bool finite(const point &p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
+bool finite(const point &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 } // namespace
 
 MapHandle::MapHandle(std::shared_ptr<const Pyramid> pyramid, float depth)
-    : pyramid_(std::move(pyramid)), blend_(pyramid_->blend_for_depth(depth)) {}
+    : pyramid_(std::move(pyramid)), blend_(pyramid_->blend_for_depth(depth))
+{
+}
 
 int MapHandle::MapWidth() const { return pyramid_->level(0).width; }
 int MapHandle::MapHeight() const { return pyramid_->level(0).height; }
 int MapHandle::MapLevels() const { return pyramid_->levels(); }
 
-void MapHandle::MapSetMode(short channel, short swrap, short twrap) {
+void MapHandle::MapSetMode(short channel, short swrap, short twrap)
+{
     if (channel < MapColor || channel > MapLargest)
         channel = MapLargest;
     const auto wrap = [](short w) { return w == MapClamp || w == MapBlack ? w : short(MapPeriodic); };
-    const std::uint64_t word = std::uint64_t(std::uint16_t(channel)) |
-                               std::uint64_t(std::uint16_t(wrap(swrap))) << 16 |
+    const std::uint64_t word = std::uint64_t(std::uint16_t(channel)) | std::uint64_t(std::uint16_t(wrap(swrap))) << 16 |
                                std::uint64_t(std::uint16_t(wrap(twrap))) << 32;
     mode_.store(word, std::memory_order_relaxed);
 }
 
-MapHandle::Mode MapHandle::mode() const {
+MapHandle::Mode MapHandle::mode() const
+{
     const std::uint64_t word = mode_.load(std::memory_order_relaxed);
     return {short(word & 0xffff), short(word >> 16 & 0xffff), short(word >> 32 & 0xffff)};
 }
 
-color MapHandle::MapLookup(float s, float t, const color *base) const {
+color MapHandle::MapLookup(float s, float t, const color *base) const
+{
     const Mode m = mode();
     if (!std::isfinite(s) || !std::isfinite(t) || outside(s, m.swrap) || outside(t, m.twrap))
         return {};
@@ -77,11 +75,10 @@ color MapHandle::MapLookup(float s, float t, const color *base) const {
     return {c.r + through * under.r, c.g + through * under.g, c.b + through * under.b};
 }
 
-point MapHandle::MapBump(float s, float t, const point *N, const point *dPdu,
-                         const point *dPdv) const {
+point MapHandle::MapBump(float s, float t, const point *N, const point *dPdu, const point *dPdv) const
+{
     const Mode m = mode();
-    if (!dPdu || !dPdv || !std::isfinite(s) || !std::isfinite(t) || outside(s, m.swrap) ||
-        outside(t, m.twrap))
+    if (!dPdu || !dPdv || !std::isfinite(s) || !std::isfinite(t) || outside(s, m.swrap) || outside(t, m.twrap))
         return {};
 
     // height gradient along s and t: central differences over one texel of each level read
@@ -123,7 +120,8 @@ point MapHandle::MapBump(float s, float t, const point *N, const point *dPdu,
     return finite(g) ? g : point{};
 }
 
-void MapHandle::MapDirection(const point *D, float *u, float *v) const {
+void MapHandle::MapDirection(const point *D, float *u, float *v) const
+{
     float du = 0.5f, dv = 0.5f;
     if (D && finite(*D)) {
         const double x = D->x, y = D->y, z = D->z;

@@ -19,8 +19,7 @@ public:
     int MapWidth() const override;
     int MapHeight() const override;
     color MapLookup(float s, float t, const color *base) const override;
-    point MapBump(float s, float t, const point *N, const point *dPdu,
-                  const point *dPdv) const override;
+    point MapBump(float s, float t, const point *N, const point *dPdu, const point *dPdv) const override;
     void MapDirection(const point *D, float *u, float *v) const override;
     int MapLevels() const override;
     void MapSetMode(short channel, short swrap, short twrap) override;

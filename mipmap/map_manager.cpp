@@ -9,7 +9,8 @@
 
 namespace mipmap {
 
-std::shared_ptr<const Pyramid> MapManagerImpl::load(const std::string &name, std::string &reason) {
+std::shared_ptr<const Pyramid> MapManagerImpl::load(const std::string &name, std::string &reason)
+{
     MapFile file(name.c_str());
     if (!file.ok()) {
         reason = file.reason();
@@ -33,7 +34,8 @@ std::shared_ptr<const Pyramid> MapManagerImpl::load(const std::string &name, std
     return pyramid;
 }
 
-Map *MapManagerImpl::OpenMap(const char *name, float depth) {
+Map *MapManagerImpl::OpenMap(const char *name, float depth)
+{
     if (!name || !*name) {
         set_map_error("(no name)", "no map file named");
         return nullptr;
@@ -55,14 +57,16 @@ Map *MapManagerImpl::OpenMap(const char *name, float depth) {
     return nullptr;
 }
 
-std::size_t MapManagerImpl::cached_files() const {
+std::size_t MapManagerImpl::cached_files() const
+{
     const std::lock_guard lock(mutex_);
     return cache_.size();
 }
 
 } // namespace mipmap
 
-MapManager *GetMapManager() {
+MapManager *GetMapManager()
+{
     // The one manager of the process: its maps live until the process ends.
     static mipmap::MapManagerImpl manager;
     return &manager;

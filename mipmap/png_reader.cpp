@@ -23,7 +23,8 @@ struct PngImage {
 
 } // namespace
 
-bool read_png(Bytes file, Image &image, std::string &reason) {
+bool read_png(Bytes file, Image &image, std::string &reason)
+{
     PngImage guard;
     png_image &png = guard.png;
     if (!png_image_begin_read_from_memory(&png, file.data(), file.size())) {
@@ -35,8 +36,7 @@ bool read_png(Bytes file, Image &image, std::string &reason) {
     if (!check_map_size(width, height, reason))
         return false;
     if ((width + 7) / 8 * height > max_inflate_ratio * std::int64_t(file.size())) {
-        reason = "PNG of " + std::to_string(width) + "x" + std::to_string(height) +
-                 " larger than its data";
+        reason = "PNG of " + std::to_string(width) + "x" + std::to_string(height) + " larger than its data";
         return false;
     }
 

@@ -17,7 +17,8 @@ struct Tap {
 
 // Destination texel i of m covers source interval [i n/m, (i+1) n/m) of n texels; each source
 // texel weighs the part of it that lies inside, over the length of the interval.
-std::vector<Tap> reduction_taps(int n, int m) {
+std::vector<Tap> reduction_taps(int n, int m)
+{
     std::vector<Tap> taps(static_cast<std::size_t>(m));
     const double scale = double(n) / m;
     for (int i = 0; i < m; ++i) {
@@ -33,11 +34,10 @@ std::vector<Tap> reduction_taps(int n, int m) {
     return taps;
 }
 
-std::uint8_t to_byte(float v) {
-    return std::uint8_t(std::clamp(std::lround(v), 0L, 255L));
-}
+std::uint8_t to_byte(float v) { return std::uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
 
-Level reduce(const Level &src) {
+Level reduce(const Level &src)
+{
     Level dst;
     dst.width = std::max(1, src.width / 2);
     dst.height = std::max(1, src.height / 2);
@@ -77,7 +77,8 @@ struct Span {
     float f;
 };
 
-Span span(float s, int n, Wrap wrap) {
+Span span(float s, int n, Wrap wrap)
+{
     s = wrap == Wrap::periodic ? s - std::floor(s) : std::clamp(s, 0.0f, 1.0f);
     const float u = s * float(n) - 0.5f;
     const float base = std::floor(u);
@@ -94,7 +95,8 @@ Span span(float s, int n, Wrap wrap) {
 
 } // namespace
 
-Pyramid::Pyramid(const Image &image) {
+Pyramid::Pyramid(const Image &image)
+{
     Level base{image.width, image.height, image.rgba};
     for (std::size_t i = 0; i < base.texels.size(); i += 4) {
         const unsigned a = base.texels[i + 3];
@@ -108,7 +110,8 @@ Pyramid::Pyramid(const Image &image) {
         levels_.push_back(reduce(levels_.back()));
 }
 
-LevelBlend Pyramid::blend_for_depth(float depth) const {
+LevelBlend Pyramid::blend_for_depth(float depth) const
+{
     const float last = float(levels() - 1);
     if (!(depth > 0))
         return {};
@@ -118,7 +121,8 @@ LevelBlend Pyramid::blend_for_depth(float depth) const {
     return {int(k), depth - k};
 }
 
-Rgba Pyramid::sample(int k, float s, float t, Wrap swrap, Wrap twrap) const {
+Rgba Pyramid::sample(int k, float s, float t, Wrap swrap, Wrap twrap) const
+{
     const Level &lv = level(k);
     const Span x = span(s, lv.width, swrap);
     const Span y = span(t, lv.height, twrap);
@@ -136,13 +140,13 @@ Rgba Pyramid::sample(int k, float s, float t, Wrap swrap, Wrap twrap) const {
     return {out[0], out[1], out[2], out[3]};
 }
 
-Rgba Pyramid::sample(const LevelBlend &blend, float s, float t, Wrap swrap, Wrap twrap) const {
+Rgba Pyramid::sample(const LevelBlend &blend, float s, float t, Wrap swrap, Wrap twrap) const
+{
     Rgba c = sample(blend.level, s, t, swrap, twrap);
     if (blend.next_weight > 0) {
         const Rgba d = sample(blend.level + 1, s, t, swrap, twrap);
         const float w = blend.next_weight;
-        c = {c.r + (d.r - c.r) * w, c.g + (d.g - c.g) * w, c.b + (d.b - c.b) * w,
-             c.a + (d.a - c.a) * w};
+        c = {c.r + (d.r - c.r) * w, c.g + (d.g - c.g) * w, c.b + (d.b - c.b) * w, c.a + (d.a - c.a) * w};
     }
     return c;
 }

@@ -7,7 +7,8 @@
 
 namespace mipmap {
 
-bool read_raw_map(Bytes file, Image &image, std::string &reason) {
+bool read_raw_map(Bytes file, Image &image, std::string &reason)
+{
     RawHeader header;
     const RawFault fault = decode_raw_header(file, header);
     if (fault == RawFault::truncated) {

@@ -9,15 +9,13 @@ namespace {
 
 std::size_t at(int x, int y, int width)
 {
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-           static_cast<std::size_t>(x);
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
 }
 
 } // namespace
 
 OffscreenImage::OffscreenImage(int width, int height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)),
-      pixels_(at(0, height_, width_), 0u)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), pixels_(at(0, height_, width_), 0u)
 {
 }
 
@@ -35,10 +33,7 @@ void OffscreenImage::set_pixel(int x, int y, std::uint32_t rgb)
     pixels_[at(x, y, width_)] = rgb & 0xFFFFFFu;
 }
 
-void OffscreenImage::fill(std::uint32_t rgb)
-{
-    std::fill(pixels_.begin(), pixels_.end(), rgb & 0xFFFFFFu);
-}
+void OffscreenImage::fill(std::uint32_t rgb) { std::fill(pixels_.begin(), pixels_.end(), rgb & 0xFFFFFFu); }
 
 namespace platform {
 

@@ -25,10 +25,7 @@ std::recursive_mutex &handler_lock()
 
 } // namespace
 
-MessageBoxFn SetMessageBoxHandler(MessageBoxFn fn)
-{
-    return installed.exchange(fn ? fn : stderr_message_box);
-}
+MessageBoxFn SetMessageBoxHandler(MessageBoxFn fn) { return installed.exchange(fn ? fn : stderr_message_box); }
 
 int ShowMessageBox(const char *caption, const char *text, unsigned style)
 {

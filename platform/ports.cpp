@@ -64,8 +64,7 @@ void detach_all_boards() { bus().clear(); }
 // Frame memory
 
 FrameMemory::FrameMemory(int width, int height)
-    : width_(width), height_(height),
-      bytes_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0)
+    : width_(width), height_(height), bytes_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0)
 {
 }
 
@@ -114,8 +113,14 @@ void FrameBufferBoard::write(unsigned port, unsigned value)
         advance();
         break;
     case 2: control_ = value; break;
-    case 4: x_ = static_cast<int>(value & 0xFFFF); channel_ = 0; break;
-    case 6: y_ = static_cast<int>(value & 0xFFFF); channel_ = 0; break;
+    case 4:
+        x_ = static_cast<int>(value & 0xFFFF);
+        channel_ = 0;
+        break;
+    case 6:
+        y_ = static_cast<int>(value & 0xFFFF);
+        channel_ = 0;
+        break;
     case 8: aux_[0] = value; break;
     case 10: aux_[1] = value; break;
     }

@@ -32,8 +32,7 @@ void catch_signal(int number)
         }
         // Asked twice before the renderer could report the first: the user means it.
     } else {
-        write_line(number == SIGILL ? "Vantelo DLL: illegal instruction\n"
-                                    : "Vantelo DLL: abnormal termination\n");
+        write_line(number == SIGILL ? "Vantelo DLL: illegal instruction\n" : "Vantelo DLL: abnormal termination\n");
     }
     std::signal(number, SIG_DFL);
     std::raise(number);

@@ -7,11 +7,11 @@
 namespace cli {
 
 struct CliOptions {
-    std::string output;          ///< -o: PNG path, empty for none
-    int mode = 0;                ///< 0 render, 1 wire display, 2 clear background
-    int width = 0, height = 0;   ///< --size: the off-screen image; 0 for the default
-    int threads = 0;             ///< --threads: worker threads, 0 for one per core
-    bool exact = false;          ///< --exact: the single-step reference stepping
+    std::string output;        ///< -o: PNG path, empty for none
+    int mode = 0;              ///< 0 render, 1 wire display, 2 clear background
+    int width = 0, height = 0; ///< --size: the off-screen image; 0 for the default
+    int threads = 0;           ///< --threads: worker threads, 0 for one per core
+    bool exact = false;        ///< --exact: the single-step reference stepping
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -5,8 +5,8 @@
 
 #include "fotrel/display.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -35,7 +35,9 @@ int mode_layout(const std::string &mode, int offsets[3])
         case 'r': offsets[0] = bytes++; break;
         case 'g': offsets[1] = bytes++; break;
         case 'b': offsets[2] = bytes++; break;
-        case 'a': case 'z': case 'd': ++bytes; break;
+        case 'a':
+        case 'z':
+        case 'd': ++bytes; break;
         case 'n': bytes += 3; break;
         default: break;
         }

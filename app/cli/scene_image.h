@@ -10,11 +10,11 @@ namespace cli {
 
 /// Where the image of a display can be read, and its size.
 struct ImageLayout {
-    bool from_window = false;  ///< the render window's off-screen image
-    std::string file;          ///< else the raw image file
-    int width = 0;             ///< pixels per line of the file
-    int bytes_per_pixel = 0;   ///< channel values per pixel in the file's mode
-    int lines = 0;             ///< lines the render is expected to write
+    bool from_window = false; ///< the render window's off-screen image
+    std::string file;         ///< else the raw image file
+    int width = 0;            ///< pixels per line of the file
+    int bytes_per_pixel = 0;  ///< channel values per pixel in the file's mode
+    int lines = 0;            ///< lines the render is expected to write
 };
 
 /// The layout of `display`; false with the reason when its pixels cannot be read back.

@@ -62,12 +62,9 @@ T_TREE two_operands(ScriptState &s, const T_TREE &node, int site)
     T_TREE left = ACTION(s, node.left);
     CAST(s, site, SiteAction, left, right);
     switch (node.type) {
-    case OPERATOR:
-        return CALC(node.code, left, right);
-    case COMPARE:
-        return LOGICAL(node.code, left, right);
-    default:
-        return LOGEQ(node.code, left, right);
+    case OPERATOR: return CALC(node.code, left, right);
+    case COMPARE: return LOGICAL(node.code, left, right);
+    default: return LOGEQ(node.code, left, right);
     }
 }
 
@@ -79,12 +76,9 @@ T_TREE ACTION(ScriptState &s, const T_TREE *node)
         return T_TREE{};
     switch (node->type) {
     case NUMBER:
-    case STRING:
-        return constant_value(*node);
-    case IDENT:
-        return variable_value(*node);
-    case VALUE_OF:
-        return ACTION(s, node->right);
+    case STRING: return constant_value(*node);
+    case IDENT: return variable_value(*node);
+    case VALUE_OF: return ACTION(s, node->right);
     case VECTOR: {
         T_TREE vector;
         vector.type = VECTOR;
@@ -100,26 +94,17 @@ T_TREE ACTION(ScriptState &s, const T_TREE *node)
         if (!node->left)
             return UNARY(node->code, ACTION(s, node->right));
         return two_operands(s, *node, SiteArithmetic);
-    case COMPARE:
-        return two_operands(s, *node, SiteCompare);
-    case COMPARE_EQ:
-        return two_operands(s, *node, SiteCompareEq);
-    case UNARY_OP:
-        return UNARY(node->code, ACTION(s, node->right));
+    case COMPARE: return two_operands(s, *node, SiteCompare);
+    case COMPARE_EQ: return two_operands(s, *node, SiteCompareEq);
+    case UNARY_OP: return UNARY(node->code, ACTION(s, node->right));
     case TYPECAST:
         // a cast does not change the value
         return ACTION(s, node->right);
-    case STEP:
-        return step(s, *node);
-    case ASSIGN:
-        return assign(s, *node);
-    case FUNCTION:
-        return FUNC_VANTELO(s, node);
-    case KEYWORD:
-        run_keyword(s, node);
-        return T_TREE{};
-    default:
-        return T_TREE{};
+    case STEP: return step(s, *node);
+    case ASSIGN: return assign(s, *node);
+    case FUNCTION: return FUNC_VANTELO(s, node);
+    case KEYWORD: run_keyword(s, node); return T_TREE{};
+    default: return T_TREE{};
     }
 }
 

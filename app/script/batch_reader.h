@@ -11,10 +11,10 @@ inline constexpr std::size_t BatchWordMax = 4096;
 
 struct BatchToken {
     enum Kind { End, Number, Word } kind = End;
-    std::string text;     ///< the token as written
-    double number = 0;    ///< a number's value; magnitudes below 5e-05 count as 0
+    std::string text;      ///< the token as written
+    double number = 0;     ///< a number's value; magnitudes below 5e-05 count as 0
     bool too_long = false; ///< a word longer than BatchWordMax (its text is cut there)
-    int line = 1;         ///< the line it starts on
+    int line = 1;          ///< the line it starts on
 };
 
 /// Reads the next token at the file's position. White space and control characters are

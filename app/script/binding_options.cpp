@@ -20,9 +20,8 @@ struct FilterRow {
 };
 
 constexpr FilterRow filter_tbl[] = {
-    {"GaussianFilter", RiGaussianFilter}, {"BoxFilter", RiBoxFilter},
-    {"TriangleFilter", RiTriangleFilter}, {"CatmullRomFilter", RiCatmullRomFilter},
-    {"SincFilter", RiSincFilter},
+    {"GaussianFilter", RiGaussianFilter},     {"BoxFilter", RiBoxFilter},   {"TriangleFilter", RiTriangleFilter},
+    {"CatmullRomFilter", RiCatmullRomFilter}, {"SincFilter", RiSincFilter},
 };
 
 // The display types the renderer knows; any other type leaves the previous display in place.
@@ -131,7 +130,8 @@ T_TREE bind_quantize(BuiltinCall &call)
 {
     const char *type = text_arg(call, 0);
     if (type)
-        RiQuantize(type, call.arg_slots[1].integer, call.arg_slots[2].integer, call.arg_slots[3].integer, scalar(call, 4));
+        RiQuantize(type, call.arg_slots[1].integer, call.arg_slots[2].integer, call.arg_slots[3].integer,
+                   scalar(call, 4));
     return value_none();
 }
 

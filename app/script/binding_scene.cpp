@@ -12,7 +12,7 @@ namespace {
 constexpr KindSet ObjectKinds = kind_bit(HandleKind::Object);
 // The renderer shares any group by its own kind.
 constexpr KindSet GroupKinds = kind_bit(HandleKind::LightGroup) | kind_bit(HandleKind::ReflectGroup) |
-                          kind_bit(HandleKind::RefractGroup) | kind_bit(HandleKind::DiffuseGroup);
+                               kind_bit(HandleKind::RefractGroup) | kind_bit(HandleKind::DiffuseGroup);
 
 // A group begin on an object or light handle: returns the group's handle.
 template <SceneGroup *(*operation)(void *), KindSet kinds, HandleKind made>
@@ -85,9 +85,18 @@ T_TREE bind_light_begin(BuiltinCall &call)
 {
     return group_begin<RiLightBegin, kind_bit(HandleKind::Light), HandleKind::LightGroup>(call);
 }
-T_TREE bind_reflect_begin(BuiltinCall &call) { return group_begin<RiReflectBegin, ObjectKinds, HandleKind::ReflectGroup>(call); }
-T_TREE bind_refract_begin(BuiltinCall &call) { return group_begin<RiRefractBegin, ObjectKinds, HandleKind::RefractGroup>(call); }
-T_TREE bind_diffuse_begin(BuiltinCall &call) { return group_begin<RiDiffuseBegin, ObjectKinds, HandleKind::DiffuseGroup>(call); }
+T_TREE bind_reflect_begin(BuiltinCall &call)
+{
+    return group_begin<RiReflectBegin, ObjectKinds, HandleKind::ReflectGroup>(call);
+}
+T_TREE bind_refract_begin(BuiltinCall &call)
+{
+    return group_begin<RiRefractBegin, ObjectKinds, HandleKind::RefractGroup>(call);
+}
+T_TREE bind_diffuse_begin(BuiltinCall &call)
+{
+    return group_begin<RiDiffuseBegin, ObjectKinds, HandleKind::DiffuseGroup>(call);
+}
 
 T_TREE bind_light_instance(BuiltinCall &call) { return handle_call<RiLightInstance, GroupKinds>(call); }
 T_TREE bind_reflect_instance(BuiltinCall &call) { return handle_call<RiReflectInstance, GroupKinds>(call); }

@@ -51,12 +51,8 @@ void seam_begin(Block block, ScriptString name)
         else
             binding::begin_render(name.text);
         return;
-    case Block::World:
-        RiWorldBegin();
-        return;
-    case Block::Trans:
-        RiTransformBegin();
-        return;
+    case Block::World: RiWorldBegin(); return;
+    case Block::Trans: RiTransformBegin(); return;
     case Block::Solid:
         if (!name.text)
             bad_block_name("Solid");
@@ -83,45 +79,26 @@ void seam_begin(Block block, ScriptString name)
         if (block_handle(name, HandleKind::Object, "Refr", handle))
             remember(RiRefractBegin(handle), HandleKind::RefractGroup);
         return;
-    case Block::Att:
-        remember(RiAttributeBegin(), HandleKind::Attributes);
-        return;
+    case Block::Att: remember(RiAttributeBegin(), HandleKind::Attributes); return;
     }
 }
 
 void seam_end(Block block)
 {
     switch (block) {
-    case Block::Start:
-        return;
+    case Block::Start: return;
     case Block::World:
         RiWorldEnd();
         binding::set_world_ended();
         return;
-    case Block::Trans:
-        RiTransformEnd();
-        return;
-    case Block::Solid:
-        RiSolidEnd();
-        return;
-    case Block::Prim:
-        RiPrimitiveEnd();
-        return;
-    case Block::Diff:
-        RiDiffuseEnd();
-        return;
-    case Block::Lig:
-        RiLightEnd();
-        return;
-    case Block::Refl:
-        RiReflectEnd();
-        return;
-    case Block::Refr:
-        RiRefractEnd();
-        return;
-    case Block::Att:
-        RiAttributeEnd();
-        return;
+    case Block::Trans: RiTransformEnd(); return;
+    case Block::Solid: RiSolidEnd(); return;
+    case Block::Prim: RiPrimitiveEnd(); return;
+    case Block::Diff: RiDiffuseEnd(); return;
+    case Block::Lig: RiLightEnd(); return;
+    case Block::Refl: RiReflectEnd(); return;
+    case Block::Refr: RiRefractEnd(); return;
+    case Block::Att: RiAttributeEnd(); return;
     }
 }
 

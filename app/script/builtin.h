@@ -103,10 +103,10 @@ constexpr ArgForm form(const char *descriptor)
 /// One fetched argument.
 struct ArgSlot {
     ArgKind kind = ArgKind::Floats;
-    short count = 0;              ///< floats held in `f`
+    short count = 0; ///< floats held in `f`
     float f[SlotFloats] = {};
-    ScriptString str;             ///< a string argument
-    int integer = 0;              ///< an integer argument
+    ScriptString str; ///< a string argument
+    int integer = 0;  ///< an integer argument
 
     /// The parameter value of a parameter pair: the address of the text (or handle) pointer for
     /// a string, else the address of the floats.
@@ -126,7 +126,7 @@ struct BuiltinCall {
     ScriptState &state;
     const FuncRow &row;
     const T_TREE *args;           ///< the call's argument list, unevaluated
-    std::span<ArgSlot> arg_slots;     ///< filled by the row's form; bindings may rewrite them
+    std::span<ArgSlot> arg_slots; ///< filled by the row's form; bindings may rewrite them
     int line = 0;                 ///< newlines before the call in the script
 
     /// Fetches argument `index` (from 0) by `shape` into `out`; false after reporting the
@@ -141,9 +141,9 @@ struct BuiltinCall {
 using BindingFn = T_TREE (*)(BuiltinCall &call);
 
 struct FuncRow {
-    const char *name;  ///< matched without regard to case
+    const char *name; ///< matched without regard to case
     int code;
-    short argc;        ///< the count the parser checks; ArgsParameterList for any count
+    short argc; ///< the count the parser checks; ArgsParameterList for any count
     ArgForm form;
     BindingFn fn;
 };

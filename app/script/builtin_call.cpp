@@ -62,11 +62,8 @@ bool fetch_parameter(ScriptState &s, const T_TREE *arg, ArgSlot &out)
         out.kind = ArgKind::String;
         out.str = value.str;
         return true;
-    case VECTOR:
-        out.kind = ArgKind::Floats;
-        return vector_components(s, value, SlotFloats, true, out);
-    default:
-        return false;
+    case VECTOR: out.kind = ArgKind::Floats; return vector_components(s, value, SlotFloats, true, out);
+    default: return false;
     }
 }
 

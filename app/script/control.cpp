@@ -17,8 +17,8 @@ struct BlockRow {
     Block block;
     const char *name_error; ///< null: the keyword takes no name
     int site;
-    bool has_end;           ///< issues an end call after the body
-    bool pair_when_empty;   ///< issues begin and end even for an empty body
+    bool has_end;         ///< issues an end call after the body
+    bool pair_when_empty; ///< issues begin and end even for an empty body
 };
 
 constexpr BlockRow block_tbl[] = {
@@ -127,9 +127,7 @@ void run_counted_for(ScriptState &s, const T_TREE &node)
     int to = 0;
     int by = 1;
     switch (node.count) {
-    case 1:
-        to = to_i16(node.v[0]);
-        break;
+    case 1: to = to_i16(node.v[0]); break;
     case 2:
         from = to_i16(node.v[0]);
         to = to_i16(node.v[1]);
@@ -139,8 +137,7 @@ void run_counted_for(ScriptState &s, const T_TREE &node)
         to = to_i16(node.v[1]);
         by = to_i16(node.v[2]);
         break;
-    default:
-        return;
+    default: return;
     }
     T_TREE *variable = node.left ? node.left->left : nullptr;
     // A step that does not advance would never reach the end.
@@ -202,12 +199,8 @@ void run_keyword(ScriptState &s, const T_TREE *node)
         else
             run_list(s, node->alt);
         return;
-    case KW_WHILE:
-        run_while(s, *node);
-        return;
-    case KW_DO:
-        run_do(s, *node);
-        return;
+    case KW_WHILE: run_while(s, *node); return;
+    case KW_DO: run_do(s, *node); return;
     case KW_FOR:
         if (node->left)
             run_counted_for(s, *node);

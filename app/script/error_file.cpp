@@ -26,7 +26,6 @@ std::string temporary_directory()
     return "/tmp";
 }
 
-
 namespace {
 
 // "file(line) :\t" and, after a name or a number, the token in double quotes.
@@ -38,15 +37,9 @@ std::string position_prefix(const ScriptState &s)
     switch (s.str.type) {
     case IDENT:
     case KEYWORD:
-    case FUNCTION:
-        std::snprintf(buffer, sizeof buffer, "(%d) :\t\"%s\"", line, s.str.text);
-        break;
-    case NUMBER:
-        std::snprintf(buffer, sizeof buffer, "(%d) :\t\"%g\"", line, static_cast<double>(s.str.number));
-        break;
-    default:
-        std::snprintf(buffer, sizeof buffer, "(%d) :\t", line);
-        break;
+    case FUNCTION: std::snprintf(buffer, sizeof buffer, "(%d) :\t\"%s\"", line, s.str.text); break;
+    case NUMBER: std::snprintf(buffer, sizeof buffer, "(%d) :\t\"%g\"", line, static_cast<double>(s.str.number)); break;
+    default: std::snprintf(buffer, sizeof buffer, "(%d) :\t", line); break;
     }
     return file + std::string(buffer);
 }

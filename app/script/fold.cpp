@@ -44,8 +44,7 @@ T_TREE *fold_binary(ScriptState &s, T_TREE *node)
         CAST(s, 122, SiteCompress, a, b);
         result = LOGEQ(node->code, a, b);
         break;
-    default:
-        return node;
+    default: return node;
     }
     become_constant(node, result);
     FREE_TREE(s, left);
@@ -58,12 +57,8 @@ T_TREE *fold_unary(ScriptState &s, T_TREE *node)
     T_TREE *operand = node->right;
     switch (node->code) {
     case '&':
-    case '*':
-        SYNTAX_ERR(s, "サポートしていなません");
-        [[fallthrough]];
-    case '+':
-        FREE_TREE(s, node);
-        return operand;
+    case '*': SYNTAX_ERR(s, "サポートしていなません"); [[fallthrough]];
+    case '+': FREE_TREE(s, node); return operand;
     case '-':
     case '~':
     case '!':
@@ -72,8 +67,7 @@ T_TREE *fold_unary(ScriptState &s, T_TREE *node)
             FREE_TREE(s, operand);
         }
         return node;
-    default:
-        return node;
+    default: return node;
     }
 }
 

@@ -15,10 +15,7 @@ constexpr bool is_printable(int c) { return c >= '!' && c <= '~'; }
 constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 // Characters that end an identifier besides white space.
-constexpr bool is_delimiter(int c)
-{
-    return c != '\0' && std::strchr("()[]->!~+*&%/<=^|?:,;", c) != nullptr;
-}
+constexpr bool is_delimiter(int c) { return c != '\0' && std::strchr("()[]->!~+*&%/<=^|?:,;", c) != nullptr; }
 
 // Next byte of the script. A byte read from the file for the first time is checked for control
 // characters unless it belongs to a comment or a string literal.
@@ -278,10 +275,8 @@ int read_token(ScriptState &s)
             return number_token(s, read_float(s), c);
         }
         switch (c) {
-        case '0':
-            return zero_number(s);
-        case '"':
-            return string_token(s);
+        case '0': return zero_number(s);
+        case '"': return string_token(s);
         case '#':
         case '/': {
             if (c == '/') {
@@ -307,30 +302,26 @@ int read_token(ScriptState &s)
                 push_char(s, d);
             continue;
         }
-        case '(': case ')': case '[': case ']': case '{': case '}':
-            return token(s, PUNCT, 1, std::string(1, static_cast<char>(c)));
-        case ',': case ';':
-            return token(s, PUNCT, 14, std::string(1, static_cast<char>(c)));
-        case ':': case '?':
-            return token(s, PUNCT, 13, std::string(1, static_cast<char>(c)));
-        case '~':
-            return token(s, OPERATOR, 2, "~");
-        case '!':
-            return operator_token(s, c, OPERATOR, 2, {{'=', COMPARE, 7}});
-        case '=':
-            return operator_token(s, c, ASSIGN, 14, {{'=', COMPARE, 7}});
-        case '-':
-            return operator_token(s, c, OPERATOR, 4, {{'>', PUNCT, 1}, {'-', STEP, 2}, {'=', ASSIGN, 14}});
-        case '+':
-            return operator_token(s, c, OPERATOR, 4, {{'+', STEP, 2}, {'=', ASSIGN, 14}});
-        case '*': case '%':
-            return operator_token(s, c, OPERATOR, 3, {{'=', ASSIGN, 14}});
-        case '&':
-            return operator_token(s, c, OPERATOR, 8, {{'&', COMPARE, 11}, {'=', ASSIGN, 14}});
-        case '^':
-            return operator_token(s, c, OPERATOR, 9, {{'=', ASSIGN, 14}});
-        case '|':
-            return operator_token(s, c, OPERATOR, 10, {{'|', COMPARE, 12}, {'=', ASSIGN, 14}});
+        case '(':
+        case ')':
+        case '[':
+        case ']':
+        case '{':
+        case '}': return token(s, PUNCT, 1, std::string(1, static_cast<char>(c)));
+        case ',':
+        case ';': return token(s, PUNCT, 14, std::string(1, static_cast<char>(c)));
+        case ':':
+        case '?': return token(s, PUNCT, 13, std::string(1, static_cast<char>(c)));
+        case '~': return token(s, OPERATOR, 2, "~");
+        case '!': return operator_token(s, c, OPERATOR, 2, {{'=', COMPARE, 7}});
+        case '=': return operator_token(s, c, ASSIGN, 14, {{'=', COMPARE, 7}});
+        case '-': return operator_token(s, c, OPERATOR, 4, {{'>', PUNCT, 1}, {'-', STEP, 2}, {'=', ASSIGN, 14}});
+        case '+': return operator_token(s, c, OPERATOR, 4, {{'+', STEP, 2}, {'=', ASSIGN, 14}});
+        case '*':
+        case '%': return operator_token(s, c, OPERATOR, 3, {{'=', ASSIGN, 14}});
+        case '&': return operator_token(s, c, OPERATOR, 8, {{'&', COMPARE, 11}, {'=', ASSIGN, 14}});
+        case '^': return operator_token(s, c, OPERATOR, 9, {{'=', ASSIGN, 14}});
+        case '|': return operator_token(s, c, OPERATOR, 10, {{'|', COMPARE, 12}, {'=', ASSIGN, 14}});
         case '<':
         case '>': {
             const int d = next_char(s);
@@ -359,8 +350,7 @@ int read_token(ScriptState &s)
             push_char(s, n);
             return identifier_token(s, c);
         }
-        default:
-            return identifier_token(s, c);
+        default: return identifier_token(s, c);
         }
     }
 }

@@ -48,23 +48,12 @@ float int_op(int code, float a, float b)
     const int y = to_i16(b);
     int r = x;
     switch (code) {
-    case '%':
-        r = y == 0 ? 0 : x % y;
-        break;
-    case '^':
-        r = x ^ y;
-        break;
-    case '|':
-        r = x | y;
-        break;
-    case '<':
-        r = (y < 0 || y > 15) ? 0 : static_cast<int>(static_cast<std::uint16_t>(x) << y);
-        break;
-    case '>':
-        r = y < 0 ? x : y > 15 ? (x < 0 ? -1 : 0) : (x >> y);
-        break;
-    default:
-        break;
+    case '%': r = y == 0 ? 0 : x % y; break;
+    case '^': r = x ^ y; break;
+    case '|': r = x | y; break;
+    case '<': r = (y < 0 || y > 15) ? 0 : static_cast<int>(static_cast<std::uint16_t>(x) << y); break;
+    case '>': r = y < 0 ? x : y > 15 ? (x < 0 ? -1 : 0) : (x >> y); break;
+    default: break;
     }
     return static_cast<float>(static_cast<short>(static_cast<std::uint16_t>(r)));
 }
@@ -181,8 +170,7 @@ T_TREE CALC(int code, const T_TREE &left, const T_TREE &right)
         for (int i = 0; i < n; ++i)
             result.v[i] = int_op(code, left.v[i], right.v[i]);
         break;
-    default:
-        return left;
+    default: return left;
     }
     return result;
 }
@@ -205,8 +193,7 @@ T_TREE UNARY(int code, const T_TREE &operand)
             break;
         result = scalar(any_nonzero(operand, n) ? 0.0f : 1.0f);
         break;
-    default:
-        break;
+    default: break;
     }
     return result;
 }
@@ -232,12 +219,8 @@ T_TREE LOGICAL(int code, const T_TREE &left, const T_TREE &right)
             if (left.v[i] != right.v[i])
                 r = true;
         break;
-    case '&':
-        r = any_nonzero(left, n) && any_nonzero(right, n);
-        break;
-    case '|':
-        r = any_nonzero(left, n) || any_nonzero(right, n);
-        break;
+    case '&': r = any_nonzero(left, n) && any_nonzero(right, n); break;
+    case '|': r = any_nonzero(left, n) || any_nonzero(right, n); break;
     case 105: {
         // x in [lo, hi]; a scalar range is the one value
         const float x = left.v[0];
@@ -246,8 +229,7 @@ T_TREE LOGICAL(int code, const T_TREE &left, const T_TREE &right)
         r = lo <= x && x <= hi;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return scalar(r ? 1.0f : 0.0f);
 }
@@ -312,8 +294,7 @@ T_TREE EQ(const T_TREE &value, T_TREE &target)
         target.str = value.str;
         target.count = 1;
         break;
-    default:
-        break;
+    default: break;
     }
     return variable_value(target);
 }

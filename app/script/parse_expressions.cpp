@@ -21,17 +21,17 @@ struct Level {
 
 // The two-operand levels, loosest first. The node takes the token's class and character.
 constexpr Level BinaryLevels[] = {
-    {{{COMPARE, '|'}}, 1},                                                   // ||
-    {{{COMPARE, '&'}}, 1},                                                   // &&
-    {{{COMPARE, 'i'}}, 1},                                                   // in
-    {{{OPERATOR, '|'}}, 1},                                                  // |
-    {{{OPERATOR, '^'}}, 1},                                                  // ^
-    {{{COMPARE, '&'}}, 1},                                                   // && once more
-    {{{COMPARE, '='}, {COMPARE, '!'}}, 2},                                   // == !=
+    {{{COMPARE, '|'}}, 1},                                                       // ||
+    {{{COMPARE, '&'}}, 1},                                                       // &&
+    {{{COMPARE, 'i'}}, 1},                                                       // in
+    {{{OPERATOR, '|'}}, 1},                                                      // |
+    {{{OPERATOR, '^'}}, 1},                                                      // ^
+    {{{COMPARE, '&'}}, 1},                                                       // && once more
+    {{{COMPARE, '='}, {COMPARE, '!'}}, 2},                                       // == !=
     {{{COMPARE, '<'}, {COMPARE, '>'}, {COMPARE_EQ, '<'}, {COMPARE_EQ, '>'}}, 4}, // < > <= >=
-    {{{OPERATOR, '<'}, {OPERATOR, '>'}}, 2},                                 // << >>
-    {{{OPERATOR, '+'}, {OPERATOR, '-'}}, 2},                                 // + -
-    {{{OPERATOR, '*'}, {OPERATOR, '/'}, {OPERATOR, '%'}}, 3},                // * / %
+    {{{OPERATOR, '<'}, {OPERATOR, '>'}}, 2},                                     // << >>
+    {{{OPERATOR, '+'}, {OPERATOR, '-'}}, 2},                                     // + -
+    {{{OPERATOR, '*'}, {OPERATOR, '/'}, {OPERATOR, '%'}}, 3},                    // * / %
 };
 constexpr int LevelCount = static_cast<int>(std::size(BinaryLevels));
 
@@ -46,12 +46,9 @@ bool begins_operand(const Token &t)
     case NUMBER:
     case STRING:
     case IDENT:
-    case FUNCTION:
-        return true;
-    case PUNCT:
-        return t.ch == '(' || t.ch == '[';
-    default:
-        return false;
+    case FUNCTION: return true;
+    case PUNCT: return t.ch == '(' || t.ch == '[';
+    default: return false;
     }
 }
 
@@ -172,8 +169,7 @@ T_TREE *primary(ScriptState &s)
         }
         return node;
     }
-    case IDENT:
-        return GET_VAL(s, t.str.text);
+    case IDENT: return GET_VAL(s, t.str.text);
     case FUNCTION: {
         T_TREE *node = GET_TERM(s, FUNCTION, t.str.code);
         if (node) {
@@ -205,8 +201,7 @@ T_TREE *primary(ScriptState &s)
             return fold_list(s, node);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     unget(s, t);
     return nullptr;

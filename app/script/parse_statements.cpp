@@ -202,9 +202,7 @@ bool STATEMENT(ScriptState &s, T_TREE **out)
             return false;
         case KW_ELSE:
         case KW_CASE:
-        case KW_DEFAULT:
-            unget(s, t);
-            return false;
+        case KW_DEFAULT: unget(s, t); return false;
         case KW_IF:
         case KW_FOR:
         case KW_WHILE:
@@ -218,18 +216,10 @@ bool STATEMENT(ScriptState &s, T_TREE **out)
             if (!node)
                 return false;
             switch (code) {
-            case KW_IF:
-                *out = if_statement(s, node);
-                break;
-            case KW_FOR:
-                *out = for_statement(s, node);
-                break;
-            case KW_WHILE:
-                *out = while_statement(s, node);
-                break;
-            case KW_DO:
-                *out = do_statement(s, node);
-                break;
+            case KW_IF: *out = if_statement(s, node); break;
+            case KW_FOR: *out = for_statement(s, node); break;
+            case KW_WHILE: *out = while_statement(s, node); break;
+            case KW_DO: *out = do_statement(s, node); break;
             case KW_PARTICLE:
                 node->right = statement_body(s);
                 *out = node;

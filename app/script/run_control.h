@@ -33,17 +33,17 @@ struct RunEvents {
 
 /// Counts of one run control's life.
 struct RunTally {
-    int finished = 0;    ///< renders that ran to their end (and wire frames drawn)
-    int stopped = 0;     ///< renders stopped before their end
-    int failed = 0;      ///< scripts or batches stopped by an error, scripts with nothing to render
+    int finished = 0; ///< renders that ran to their end (and wire frames drawn)
+    int stopped = 0;  ///< renders stopped before their end
+    int failed = 0;   ///< scripts or batches stopped by an error, scripts with nothing to render
 };
 
 /// How the rendering loop steps a render: whole lines on worker threads in time slices (the
 /// default), or one image position per step on the calling thread (the reference).
 struct Stepping {
     bool exact = false;
-    int threads = 0;        ///< worker threads; 0 for one per core
-    double seconds = 0.03;  ///< work per step, so that a window stays responsive
+    int threads = 0;       ///< worker threads; 0 for one per core
+    double seconds = 0.03; ///< work per step, so that a window stays responsive
 };
 
 class RunControl {
@@ -113,11 +113,11 @@ private:
     RunTally tally_;
     int run_state_ = 0;
     Stepping stepping_;
-    std::string scene_;          ///< the script whose render is running
+    std::string scene_; ///< the script whose render is running
     std::FILE *batch_fp_ = nullptr;
     std::string batch_temporary_; ///< the batch's temporary copy, deleted when it ends
-    std::string batch_name_;     ///< the batch's own name, for its messages
-    std::string batch_dir_;      ///< scripts named in the batch are found from here
+    std::string batch_name_;      ///< the batch's own name, for its messages
+    std::string batch_dir_;       ///< scripts named in the batch are found from here
     int batch_line_ = 1;
 };
 

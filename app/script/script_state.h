@@ -60,14 +60,14 @@ struct FatalExit : std::exception {
 
 struct ScriptState {
     // input
-    std::FILE *in_fp = nullptr;   ///< the open script
-    std::string in_file;          ///< the script's name in messages
-    int pushed_chars[4] = {};     ///< characters read ahead and given back
+    std::FILE *in_fp = nullptr; ///< the open script
+    std::string in_file;        ///< the script's name in messages
+    int pushed_chars[4] = {};   ///< characters read ahead and given back
     int pushed_char_count = 0;
 
     // lexer
-    T_STRING str;                 ///< the current token
-    int line = 0;                 ///< newlines read so far
+    T_STRING str; ///< the current token
+    int line = 0; ///< newlines read so far
     PushedToken token_stack[TokenStackSize];
     int token_count = 0;
 
@@ -87,28 +87,28 @@ struct ScriptState {
     T_TREE *tree_free = nullptr;
 
     // errors
-    int lex_error = 0;            ///< 1 error file written, -1 renderer error; nonzero stops built-ins
-    std::string lex_name;         ///< the error file's name while it exists
+    int lex_error = 0;    ///< 1 error file written, -1 renderer error; nonzero stops built-ins
+    std::string lex_name; ///< the error file's name while it exists
     std::FILE *error_fp = nullptr;
     bool parse_abandoned = false; ///< a table is full: the parser winds down to the end
     int nesting = 0;
-    int error_lines = 0;          ///< error lines written since INIT_LEX
+    int error_lines = 0; ///< error lines written since INIT_LEX
 
     // interpreter
-    T_TREE *program = nullptr;    ///< the first statement of the parsed script
-    int jump_depth = 0;           ///< resumption points in use
-    int flow = 0;                 ///< a pending jump: 1 break, 2 continue, 3 the run stops
+    T_TREE *program = nullptr; ///< the first statement of the parsed script
+    int jump_depth = 0;        ///< resumption points in use
+    int flow = 0;              ///< a pending jump: 1 break, 2 continue, 3 the run stops
     /// Asked now and then while loops run (a script may loop for ever): false stops the run as
     /// an error does, and nothing renders. Hosts use it to let the user stop a script.
     std::function<bool()> keep_running;
-    unsigned loop_turns = 0;      ///< loop turns since keep_running was last asked
-    bool run_stopped = false;     ///< the last run was stopped through keep_running
+    unsigned loop_turns = 0;  ///< loop turns since keep_running was last asked
+    bool run_stopped = false; ///< the last run was stopped through keep_running
 
     // built-ins
     std::span<const FuncRow> func_tbl;
     const RendererSeam *seam = nullptr;
-    int wire_flag = 0;            ///< run mode read by Begin: 0 render, 1 wire, 2 clear
-    int rat_f = 0;                ///< a batch is running
+    int wire_flag = 0; ///< run mode read by Begin: 0 render, 1 wire, 2 clear
+    int rat_f = 0;     ///< a batch is running
     const char *current_func = nullptr;
 
     ScriptState();

@@ -13,9 +13,9 @@ struct DesktopChild {
     Kind kind = Script;
     QString title;
     QString fileName;
-    QRect geometry;          ///< inside the MDI area
-    quint8 state = 0;        ///< 0 normal, 1 minimized, 2 maximized
-    QString errorText;       ///< the lines of an error list (its error file is gone)
+    QRect geometry;    ///< inside the MDI area
+    quint8 state = 0;  ///< 0 normal, 1 minimized, 2 maximized
+    QString errorText; ///< the lines of an error list (its error file is gone)
 };
 
 /// The name of the desktop file, in the current directory.

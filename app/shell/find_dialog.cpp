@@ -57,7 +57,8 @@ void FindDialog::showFor(bool replace)
     replaceAll_->setVisible(replace);
     result_->clear();
     if (RayEdit *editor = editor_ ? editor_() : nullptr)
-        if (editor->textCursor().hasSelection() && !editor->textCursor().selectedText().contains(QChar::ParagraphSeparator))
+        if (editor->textCursor().hasSelection() &&
+            !editor->textCursor().selectedText().contains(QChar::ParagraphSeparator))
             what_->setText(editor->textCursor().selectedText());
     show();
     raise();

@@ -62,18 +62,13 @@ void RayMDIFileWindow::RestoreState()
         return;
     QList<DesktopChild> children;
     switch (readDesktop(path, children)) {
-    case DesktopRead::CannotOpen:
-        diskError("デスクトップファイルを読込めない");
-        return;
-    case DesktopRead::Malformed:
-        diskError("デスクトップファイルに誤りがある");
-        return;
+    case DesktopRead::CannotOpen: diskError("デスクトップファイルを読込めない"); return;
+    case DesktopRead::Malformed: diskError("デスクトップファイルに誤りがある"); return;
     case DesktopRead::OutOfMemory:
         closeAllChildren();
         diskError("メモリが足りない");
         return;
-    case DesktopRead::Ok:
-        break;
+    case DesktopRead::Ok: break;
     }
 
     // Scripts first, so that each error list finds the script it belongs to.

@@ -122,20 +122,11 @@ void RayMDIFileWindow::CMTopic()
     helpWindow()->showKeyword(word); // shows the window too
 }
 
-void RayMDIFileWindow::HelpIndex()
-{
-    helpWindow()->showContents();
-}
+void RayMDIFileWindow::HelpIndex() { helpWindow()->showContents(); }
 
-void RayMDIFileWindow::HelpHelp()
-{
-    helpWindow()->showUsingHelp();
-}
+void RayMDIFileWindow::HelpHelp() { helpWindow()->showUsingHelp(); }
 
-void RayMDIFileWindow::ShareHelp()
-{
-    helpWindow()->showDistribution();
-}
+void RayMDIFileWindow::ShareHelp() { helpWindow()->showDistribution(); }
 
 void RayMDIFileWindow::HelpAbout()
 {

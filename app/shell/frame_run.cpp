@@ -34,10 +34,9 @@ script::RunEvents RayMDIFileWindow::runEvents()
         setRunningUi(true); // a wire display only while its script runs
     };
     events.nothing_to_render = [this](const std::string &scriptName) {
-        statusBar()->showMessage(
-            QStringLiteral("%1: Worldブロックが終わらないため、レンダリングするものがありません")
-                .arg(QString::fromStdString(scriptName)),
-            10000);
+        statusBar()->showMessage(QStringLiteral("%1: Worldブロックが終わらないため、レンダリングするものがありません")
+                                     .arg(QString::fromStdString(scriptName)),
+                                 10000);
     };
     return events;
 }
@@ -114,15 +113,9 @@ void RayMDIFileWindow::runCommand(RunCommand command)
     busy_ = true;
     guarded([&] {
         switch (command) {
-        case RunCommand::Render:
-            control_->render(name, byteSource(bytes));
-            break;
-        case RunCommand::Wire:
-            control_->wire(name, byteSource(bytes));
-            break;
-        case RunCommand::Clear:
-            control_->clear(name, byteSource(bytes));
-            break;
+        case RunCommand::Render: control_->render(name, byteSource(bytes)); break;
+        case RunCommand::Wire: control_->wire(name, byteSource(bytes)); break;
+        case RunCommand::Clear: control_->clear(name, byteSource(bytes)); break;
         }
     });
     busy_ = false;
@@ -220,7 +213,8 @@ void RayMDIFileWindow::saveImage()
         return;
     why = cli::write_png(name.toStdString(), image);
     if (!why.empty()) {
-        const QString text = QStringLiteral("\"%1\"ファイルの書込みに失敗した: %2").arg(name, QString::fromStdString(why));
+        const QString text =
+            QStringLiteral("\"%1\"ファイルの書込みに失敗した: %2").arg(name, QString::fromStdString(why));
         ShowMessageBox("Vantelo", text.toUtf8().constData(), MB_OK | MB_ICONEXCLAMATION);
         return;
     }

@@ -19,8 +19,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMenuBar>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -172,19 +172,20 @@ void RayMDIFileWindow::createActions()
     // edit: the historic accelerators stand in the captions; the desktop's usual keys work too.
     createCommand(CM_EDITUNDO, QStringLiteral("取消(&U)\tGRPH+BS"), {K(Qt::ALT | Qt::Key_Backspace), K::Undo},
                   &RayMDIFileWindow::editUndo);
-    createCommand(CM_EDITCUT, QStringLiteral("ｶｯﾄ(&C)\tSHIFT+DEL"), {K(Qt::SHIFT | Qt::Key_Delete), K(Qt::CTRL | Qt::Key_X)},
-                  &RayMDIFileWindow::editCut);
-    createCommand(CM_EDITCOPY, QStringLiteral("ｺﾋﾟｰ(&o)\tCTRL+INS"), {K(Qt::CTRL | Qt::Key_Insert), K(Qt::CTRL | Qt::Key_C)},
-                  &RayMDIFileWindow::editCopy);
-    createCommand(CM_EDITPASTE, QStringLiteral("ﾍﾟｰｽﾄ(&P)\tSHIFT+INS"), {K(Qt::SHIFT | Qt::Key_Insert), K(Qt::CTRL | Qt::Key_V)},
-                  &RayMDIFileWindow::editPaste);
+    createCommand(CM_EDITCUT, QStringLiteral("ｶｯﾄ(&C)\tSHIFT+DEL"),
+                  {K(Qt::SHIFT | Qt::Key_Delete), K(Qt::CTRL | Qt::Key_X)}, &RayMDIFileWindow::editCut);
+    createCommand(CM_EDITCOPY, QStringLiteral("ｺﾋﾟｰ(&o)\tCTRL+INS"),
+                  {K(Qt::CTRL | Qt::Key_Insert), K(Qt::CTRL | Qt::Key_C)}, &RayMDIFileWindow::editCopy);
+    createCommand(CM_EDITPASTE, QStringLiteral("ﾍﾟｰｽﾄ(&P)\tSHIFT+INS"),
+                  {K(Qt::SHIFT | Qt::Key_Insert), K(Qt::CTRL | Qt::Key_V)}, &RayMDIFileWindow::editPaste);
     createCommand(CM_EDITDELETE, QStringLiteral("削除(&D)\tDEL"), {}, &RayMDIFileWindow::editDelete);
     createCommand(CM_EDITCLEAR, QStringLiteral("全部削除(&l)\tCTRL+DEL"), {K(Qt::CTRL | Qt::Key_Delete)},
                   &RayMDIFileWindow::editClearAll);
 
     // search
     createCommand(CM_EDITFIND, QStringLiteral("検索(&F)..."), {K::Find}, &RayMDIFileWindow::editFind);
-    createCommand(CM_EDITREPLACE, QStringLiteral("置換(&R)..."), {K(Qt::CTRL | Qt::Key_H)}, &RayMDIFileWindow::editReplace);
+    createCommand(CM_EDITREPLACE, QStringLiteral("置換(&R)..."), {K(Qt::CTRL | Qt::Key_H)},
+                  &RayMDIFileWindow::editReplace);
     createCommand(CM_EDITFINDNEXT, QStringLiteral("次候補(&N)\tF･3"), {K(Qt::Key_F3)}, &RayMDIFileWindow::editFindNext);
 
     // run: resuming is grayed until a render or clear has run.
@@ -200,7 +201,8 @@ void RayMDIFileWindow::createActions()
     connect(createCommand(CM_CASCADECHILDREN, QStringLiteral("ｶｽｹｰﾄﾞ(&C)"), {}, nullptr), &QAction::triggered, client_,
             &QMdiArea::cascadeSubWindows);
     createCommand(CM_ARRANGEICONS, QStringLiteral("ｱｲｺﾝ再配置(&I)"), {}, &RayMDIFileWindow::arrangeIcons);
-    createCommand(CM_WINDOWHIDE, QStringLiteral("表示/非表示(&V)"), {}, &RayMDIFileWindow::WindowHide)->setCheckable(true);
+    createCommand(CM_WINDOWHIDE, QStringLiteral("表示/非表示(&V)"), {}, &RayMDIFileWindow::WindowHide)
+        ->setCheckable(true);
     createCommand(CM_CLOSECHILDREN, QStringLiteral("終了(&l)"), {}, &RayMDIFileWindow::closeChildren);
     createCommand(CM_SAVESTATE, QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟ保存(&S)"), {}, &RayMDIFileWindow::SaveState);
     createCommand(CM_RESTORESTATE, QStringLiteral("ﾃﾞｽｸﾄｯﾌﾟ復元(&R)"), {}, &RayMDIFileWindow::RestoreState);
@@ -223,8 +225,8 @@ void RayMDIFileWindow::createMenus()
     QMenu *edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     edit->addAction(action(CM_EDITUNDO));
     edit->addSeparator();
-    edit->addActions({action(CM_EDITCUT), action(CM_EDITCOPY), action(CM_EDITPASTE), action(CM_EDITDELETE),
-                      action(CM_EDITCLEAR)});
+    edit->addActions(
+        {action(CM_EDITCUT), action(CM_EDITCOPY), action(CM_EDITPASTE), action(CM_EDITDELETE), action(CM_EDITCLEAR)});
     connect(edit, &QMenu::aboutToShow, this, &RayMDIFileWindow::updateEditMenu);
     connect(edit, &QMenu::aboutToHide, this, &RayMDIFileWindow::enableEditCommands);
 
@@ -342,9 +344,8 @@ void RayMDIFileWindow::addWindow(RayFileWindow *window)
         client_->viewport()->update();
     });
     if (auto *script = qobject_cast<VanteloWindow *>(window))
-        connect(script, &VanteloWindow::statusMessage, this, [this](const QString &text) {
-            statusBar()->showMessage(text, 5000);
-        });
+        connect(script, &VanteloWindow::statusMessage, this,
+                [this](const QString &text) { statusBar()->showMessage(text, 5000); });
 }
 
 QList<RayFileWindow *> RayMDIFileWindow::fileWindows() const

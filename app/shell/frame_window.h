@@ -170,9 +170,9 @@ private:
 
     int newFileCounter_ = 1;
     bool childrenHidden_ = false;
-    bool childrenShown_ = true;      ///< the show/hide command's state
+    bool childrenShown_ = true; ///< the show/hide command's state
     bool resumeEnabled_ = false;
-    bool busy_ = false;              ///< a command is running a script
+    bool busy_ = false; ///< a command is running a script
     QPointer<RayErrorWindow> currentError_;
     QPointer<VanteloWindow> runner_; ///< the script window whose command is running
     QPointer<HelpWindow> help_;
@@ -182,7 +182,7 @@ private:
     std::unique_ptr<script::RunControl> control_;
     QTimer idle_;
     QElapsedTimer renderClock_;
-    QElapsedTimer scriptClock_;      ///< since the running script last let events through
+    QElapsedTimer scriptClock_; ///< since the running script last let events through
     bool scriptStopRequested_ = false;
     QString renderingScript_;
 };

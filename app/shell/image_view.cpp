@@ -28,8 +28,8 @@ QImage offscreenImage()
     const OffscreenImage *image = RiGetMem();
     if (!image || image->width() <= 0 || image->height() <= 0)
         return {};
-    return QImage(reinterpret_cast<const uchar *>(image->pixels()), image->width(), image->height(),
-                  image->width() * 4, QImage::Format_RGB32);
+    return QImage(reinterpret_cast<const uchar *>(image->pixels()), image->width(), image->height(), image->width() * 4,
+                  QImage::Format_RGB32);
 }
 
 } // namespace
@@ -96,10 +96,7 @@ QRect RayMDIClient::viewRectOf(const QRect &imageRect) const
     return scaled.toAlignedRect().adjusted(-1, -1, 1, 1).translated(-origin_);
 }
 
-void RayMDIClient::updateImageRect(const QRect &rect)
-{
-    viewport()->update(viewRectOf(rect));
-}
+void RayMDIClient::updateImageRect(const QRect &rect) { viewport()->update(viewRectOf(rect)); }
 
 void RayMDIClient::paintEvent(QPaintEvent *event)
 {
@@ -127,8 +124,8 @@ double RayMDIClient::fitZoom() const
     if (!image)
         return 1.0;
     const QSize view = viewport()->size();
-    return std::clamp(std::min(view.width() / double(image->width()), view.height() / double(image->height())),
-                      ZoomMin, ZoomMax);
+    return std::clamp(std::min(view.width() / double(image->width()), view.height() / double(image->height())), ZoomMin,
+                      ZoomMax);
 }
 
 void RayMDIClient::setZoom(double zoom, bool fit)

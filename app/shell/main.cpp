@@ -20,14 +20,14 @@ constexpr int ExitOtherInstance = 1;
 constexpr int ExitStartFailed = 1;
 
 constexpr const char *UsageText = "Usage: vantelo [files...]\n"
-                              "Writes and renders scene scripts (.ray) and batches (.rat) in a desktop window;\n"
-                              "the files named are opened in script windows. Only one vantelo runs per\n"
-                              "desktop: a second start hands its files to the first.\n"
-                              "\n"
-                              "  -h, --help     show this help and end\n"
-                              "  -v, --version  show the version and end\n"
-                              "\n"
-                              "RAYRESO=\"width height\" sets the size of the render image.\n";
+                                  "Writes and renders scene scripts (.ray) and batches (.rat) in a desktop window;\n"
+                                  "the files named are opened in script windows. Only one vantelo runs per\n"
+                                  "desktop: a second start hands its files to the first.\n"
+                                  "\n"
+                                  "  -h, --help     show this help and end\n"
+                                  "  -v, --version  show the version and end\n"
+                                  "\n"
+                                  "RAYRESO=\"width height\" sets the size of the render image.\n";
 
 } // namespace
 

@@ -1,8 +1,8 @@
 // vantelo-screenshots: pictures of the desktop program for its documentation. It opens an
 // example in a script window, renders it, and shows the error list of a script with a mistake,
 // saving the frame as PNG after each step. Run it under a real (or virtual) X display.
-#include "frame_window.h"
 #include "app_font.h"
+#include "frame_window.h"
 
 #include "fotrel/platform.h"
 

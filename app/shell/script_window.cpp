@@ -2,8 +2,8 @@
 #include "script_window.h"
 
 #include "error_window.h"
-#include "icons.h"
 #include "fotrel/platform.h"
+#include "icons.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -88,8 +88,8 @@ bool VanteloWindow::maybeSave()
 {
     if (!editor()->document()->isModified())
         return true;
-    const SaveAnswer answer = prompts_.saveChanges ? prompts_.saveChanges(this, QFileInfo(fileName()).fileName())
-                                                   : SaveAnswer::Cancel;
+    const SaveAnswer answer =
+        prompts_.saveChanges ? prompts_.saveChanges(this, QFileInfo(fileName()).fileName()) : SaveAnswer::Cancel;
     if (answer == SaveAnswer::Save)
         return save();
     return answer == SaveAnswer::Discard;

@@ -14,12 +14,11 @@
 ///
 /// Parameters read by every display: "origin" and "step" (each two shorts: x, y) and "access"
 /// (a string; starting with 'a' appends to what an earlier render left). "framebuffer" and
-/// "kelvane" read "IO" (a short: the board number n, base port n * 0x1000 + 0xD0). "mem" reads "size" (an int: the buffer's capacity in
-/// bytes); without it the buffer must hold 3 * 640 * 480 bytes. The memory display never writes
+/// "kelvane" read "IO" (a short: the board number n, base port n * 0x1000 + 0xD0). "mem" reads "size" (an int: the
+/// buffer's capacity in bytes); without it the buffer must hold 3 * 640 * 480 bytes. The memory display never writes
 /// past the capacity and writes nothing into a null buffer.
 FOTREL_API void RiDisplay(const char *name, const char *type, const char *mode, ...);
-FOTREL_API void RiDisplayV(const char *name, const char *type, const char *mode,
-                           const RiParam *params);
+FOTREL_API void RiDisplayV(const char *name, const char *type, const char *mode, const RiParam *params);
 
 /// The first call with a window makes the off-screen image the "window" and "fwindow" displays
 /// draw into, black, and returns it. Its size comes from the environment variable RAYRESO

@@ -16,25 +16,25 @@ enum : short {
 /// The attribute record, fields in their fixed order. The record is copied whole by
 /// RiAttributeBegin; the fields without a setter keep their defaults.
 struct GraphicsState {
-    GraphicsState *link;         ///< the enclosing record (RiAttributeBegin)
-    BoundRecord *bound;          ///< current bounding volume (RiBound)
-    color surface_color;         ///< surface colour (RiColor)
-    color opacity;               ///< surface opacity (RiOpacity)
-    color backcolor;             ///< colour of a ray of a group with this record that hits nothing
-    float refraction_index;      ///< RiRefract
-    float isotropic[2];          ///< RiIsotropic
-    RtShadingFunction shading;   ///< RiShading
+    GraphicsState *link;       ///< the enclosing record (RiAttributeBegin)
+    BoundRecord *bound;        ///< current bounding volume (RiBound)
+    color surface_color;       ///< surface colour (RiColor)
+    color opacity;             ///< surface opacity (RiOpacity)
+    color backcolor;           ///< colour of a ray of a group with this record that hits nothing
+    float refraction_index;    ///< RiRefract
+    float isotropic[2];        ///< RiIsotropic
+    RtShadingFunction shading; ///< RiShading
     float reserved_float;
     const char *interpolation;
     short reserved_word;
-    short s_wrap, t_wrap;        ///< WRAP_PERIODIC, WRAP_CLAMP or WRAP_BLACK
+    short s_wrap, t_wrap; ///< WRAP_PERIODIC, WRAP_CLAMP or WRAP_BLACK
     t_rayshader *surface;
     t_rayshader *displacement;
     t_rayshader *atmosphere;
     t_rayshader *interior;
     t_rayshader *exterior;
     t_rayshader *hit;
-    t_rayshader *textures;       ///< head of the list of texture shader instances
+    t_rayshader *textures; ///< head of the list of texture shader instances
     t_rayshader *reduce_shadow;
     t_rayshader *reduce_reflect;
     t_rayshader *reduce_refract;
@@ -46,6 +46,6 @@ struct GraphicsState {
     short u_step;
     const float (*v_basis)[4];
     short v_step;
-    float texture_s[4];          ///< s at the four corners (RiTextureCoordinates)
-    float texture_t[4];          ///< t at the four corners
+    float texture_s[4]; ///< s at the four corners (RiTextureCoordinates)
+    float texture_t[4]; ///< t at the four corners
 };

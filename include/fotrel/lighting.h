@@ -11,9 +11,9 @@
 /// Kinds of contribution `_illuminance` returns.
 enum : short {
     ILLUMINANCE_DONE = 0,
-    ILLUMINANCE_DIFFUSE = 1,    ///< diffuse inter-reflection
-    ILLUMINANCE_MIRROR = 2,     ///< a reflected or refracted ray
-    ILLUMINANCE_LIGHT = 3,      ///< direct light
+    ILLUMINANCE_DIFFUSE = 1, ///< diffuse inter-reflection
+    ILLUMINANCE_MIRROR = 2,  ///< a reflected or refracted ray
+    ILLUMINANCE_LIGHT = 3,   ///< direct light
 };
 
 /// The next contribution arriving within `angle` of `axis`; sets L (from P towards the source)

@@ -15,18 +15,18 @@
 /// then sets the Cl that arrives; it returns nonzero while an area light has further samples to
 /// give.
 struct t_rayshadertbl {
-    unsigned short paramsize;                         ///< bytes of parameter block; 0 = none
-    void (*setparam)(void *param, ParamList &params); ///< fills the block; may be null
-    short (*shade)(void *param);                      ///< evaluates the shader on the shading context
+    unsigned short paramsize;                               ///< bytes of parameter block; 0 = none
+    void (*setparam)(void *param, ParamList &params);       ///< fills the block; may be null
+    short (*shade)(void *param);                            ///< evaluates the shader on the shading context
     void (*lightvector)(void *param, const point &surface); ///< light shaders: sets L and Cl; else null
 };
 
 /// A bound shader.
 struct t_rayshader {
-    t_rayshader *next;            ///< next instance of a texture list
-    const t_rayshadertbl *table;  ///< the shader's descriptor
-    void *param;                  ///< its parameter block
-    Matrix *space;                ///< surface and displacement: camera space -> shader space
+    t_rayshader *next;           ///< next instance of a texture list
+    const t_rayshadertbl *table; ///< the shader's descriptor
+    void *param;                 ///< its parameter block
+    Matrix *space;               ///< surface and displacement: camera space -> shader space
 };
 
 /// A light source. `next` links the list it was created into.

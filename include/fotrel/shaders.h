@@ -8,10 +8,10 @@
 #include "fotrel/params.h"
 #include "fotrel/shader.h"
 
-#define FOTREL_SHADER_BINDING(Name)                                                         \
-    FOTREL_API void Name(const char *name, ...);                                           \
-    FOTREL_API void Name##V(const char *name, const RiParam *params);                      \
-    FOTREL_API void Name(const t_rayshadertbl *table, ...);                                \
+#define FOTREL_SHADER_BINDING(Name)                                                                                    \
+    FOTREL_API void Name(const char *name, ...);                                                                       \
+    FOTREL_API void Name##V(const char *name, const RiParam *params);                                                  \
+    FOTREL_API void Name(const t_rayshadertbl *table, ...);                                                            \
     FOTREL_API void Name##V(const t_rayshadertbl *table, const RiParam *params);
 
 FOTREL_SHADER_BINDING(RiSurface)

@@ -40,19 +40,20 @@ FOTREL_API extern thread_local constinit short LightSample;
 FOTREL_API extern thread_local constinit void *HitPart;
 
 // The other context variables, not saved per ray.
-FOTREL_API extern thread_local constinit point L;           ///< towards the light; its length is the distance
-FOTREL_API extern thread_local constinit color Cl;          ///< colour arriving along L
-FOTREL_API extern thread_local constinit float u, v;        ///< surface parameters in 0..1
-FOTREL_API extern thread_local constinit float s, t;        ///< texture coordinates, wrapped
-FOTREL_API extern thread_local constinit float s_raw, t_raw; ///< texture coordinates before wrapping
+FOTREL_API extern thread_local constinit point L;               ///< towards the light; its length is the distance
+FOTREL_API extern thread_local constinit color Cl;              ///< colour arriving along L
+FOTREL_API extern thread_local constinit float u, v;            ///< surface parameters in 0..1
+FOTREL_API extern thread_local constinit float s, t;            ///< texture coordinates, wrapped
+FOTREL_API extern thread_local constinit float s_raw, t_raw;    ///< texture coordinates before wrapping
 FOTREL_API extern thread_local constinit float TextureBlend[3]; ///< blend weights left by a texture shader
-FOTREL_API extern thread_local constinit float MetaWeight;  ///< left by a meta-weight shader; 1 without one
-FOTREL_API extern thread_local constinit const t_rayshader *CurrentLight; ///< shader whose code is running
+FOTREL_API extern thread_local constinit float MetaWeight;      ///< left by a meta-weight shader; 1 without one
+FOTREL_API extern thread_local constinit const t_rayshader *CurrentLight;  ///< shader whose code is running
 FOTREL_API extern thread_local constinit GraphicsState *CurrentAttributes; ///< attributes of the hit node
 FOTREL_API extern thread_local constinit RtShadingFunction CurrentShadingFunction;
 FOTREL_API extern thread_local constinit float IsotropicPair[2];
-FOTREL_API extern thread_local constinit short RayDepth;    ///< 0 for primary rays, +1 per secondary level
-FOTREL_API extern thread_local constinit GraphicsState *HitAttribute; ///< set by a primitive to replace the node's attributes
+FOTREL_API extern thread_local constinit short RayDepth; ///< 0 for primary rays, +1 per secondary level
+FOTREL_API extern thread_local constinit GraphicsState
+    *HitAttribute; ///< set by a primitive to replace the node's attributes
 FOTREL_API extern thread_local constinit SceneNode *CurrentSolid; ///< the node whose surface is shaded
 
 /// The calling thread's variables, reached through pointers that always point at the same

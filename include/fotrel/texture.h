@@ -27,13 +27,12 @@
 /// Replaces a colour lookup: writes the colour of map `name` at (s, t) to *result.
 using TextureFunction = void (*)(color *result, const char *name, float s, float t);
 /// Replaces a bump lookup: writes the displacement of map `name` at (s, t) to *result.
-using BumpFunction = void (*)(point *result, const char *name, const point *N, const point *dPds,
-                              const point *dPdt, float s, float t);
+using BumpFunction = void (*)(point *result, const char *name, const point *N, const point *dPds, const point *dPdt,
+                              float s, float t);
 
 /// Sets the texture coordinates of the four corners of the (u, v) square in the current
 /// attributes: corner 1 at (0, 0), 2 at (1, 0), 3 at (0, 1), 4 at (1, 1).
-FOTREL_API void RiTextureCoordinates(float s1, float t1, float s2, float t2, float s3, float t3, float s4,
-                                     float t4);
+FOTREL_API void RiTextureCoordinates(float s1, float t1, float s2, float t2, float s3, float t3, float s4, float t4);
 /// Sets the wrap modes of s and t in the current attributes: "clamp", "black", or anything
 /// else for periodic.
 FOTREL_API void RiMakeTexture(const char *swrap, const char *twrap);
@@ -55,10 +54,8 @@ FOTREL_API color environmentV(const char *name, const point &D, const RiParam *p
 /// A and B the height differences to the next pixel along s and t (128 = one unit). N is not
 /// used. Outside 0..1, or when the file cannot be read, (0, 0, 0).
 FOTREL_API point bump(const char *name, const point &N, const point &dPds, const point &dPdt, ...);
-FOTREL_API point bumpV(const char *name, const point &N, const point &dPds, const point &dPdt,
-                       const RiParam *params);
+FOTREL_API point bumpV(const char *name, const point &N, const point &dPds, const point &dPdt, const RiParam *params);
 /// The same at (s, t).
-FOTREL_API point bump(const char *name, const point &N, const point &dPds, const point &dPdt, float s, float t,
-                      ...);
+FOTREL_API point bump(const char *name, const point &N, const point &dPds, const point &dPdt, float s, float t, ...);
 FOTREL_API point bumpV(const char *name, const point &N, const point &dPds, const point &dPdt, float s, float t,
                        const RiParam *params);

@@ -9,10 +9,12 @@ struct point {
     constexpr point() = default;
     constexpr point(float px, float py, float pz) : x(px), y(py), z(pz) {}
 
+    // clang-format off
     constexpr point &operator+=(const point &o) { x += o.x; y += o.y; z += o.z; return *this; }
     constexpr point &operator-=(const point &o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
     constexpr point &operator*=(float k) { x *= k; y *= k; z *= k; return *this; }
     constexpr point &operator/=(float k) { x /= k; y /= k; z /= k; return *this; }
+    // clang-format on
     friend constexpr point operator+(point a, const point &b) { return a += b; }
     friend constexpr point operator-(point a, const point &b) { return a -= b; }
     friend constexpr point operator-(const point &a) { return {-a.x, -a.y, -a.z}; }
@@ -29,10 +31,12 @@ struct color {
     constexpr color() = default;
     constexpr color(float cr, float cg, float cb) : r(cr), g(cg), b(cb) {}
 
+    // clang-format off
     constexpr color &operator+=(const color &o) { r += o.r; g += o.g; b += o.b; return *this; }
     constexpr color &operator-=(const color &o) { r -= o.r; g -= o.g; b -= o.b; return *this; }
     constexpr color &operator*=(const color &o) { r *= o.r; g *= o.g; b *= o.b; return *this; }
     constexpr color &operator*=(float k) { r *= k; g *= k; b *= k; return *this; }
+    // clang-format on
     friend constexpr color operator+(color a, const color &b) { return a += b; }
     friend constexpr color operator-(color a, const color &b) { return a -= b; }
     friend constexpr color operator*(color a, const color &b) { return a *= b; }

@@ -22,10 +22,12 @@ namespace mipmap {
 using HeaderBytes = std::span<const std::uint8_t>;
 
 /// Little-endian fields at an offset the caller has checked against the bytes' size.
-constexpr std::uint32_t header_u16(HeaderBytes bytes, std::size_t at) {
+constexpr std::uint32_t header_u16(HeaderBytes bytes, std::size_t at)
+{
     return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8;
 }
-constexpr std::uint32_t header_u32(HeaderBytes bytes, std::size_t at) {
+constexpr std::uint32_t header_u32(HeaderBytes bytes, std::size_t at)
+{
     return header_u16(bytes, at) | header_u16(bytes, at + 2) << 16;
 }
 
@@ -65,20 +67,20 @@ struct BmpHeader {
     std::uint32_t colours_used = 0; ///< 0: all 2^bits
 
     // The layout, set when the header is accepted.
-    std::uint32_t height = 0;         ///< rows: the stored height without its sign (up to 2^31)
-    bool top_down = false;            ///< row 0 of the file is the top of the picture
-    std::uint64_t table_at = 0;       ///< the colour table, right after the information header
-    std::uint32_t table_entries = 0;  ///< colours used, or 2^bits when 0; none at 24 bits
-    std::uint64_t table_end = 0;      ///< the first byte after the colour table
-    std::uint64_t stride = 0;         ///< bytes of a stored row with its padding
-    std::uint64_t row_bytes = 0;      ///< bytes of a row's pixels without the padding
+    std::uint32_t height = 0;        ///< rows: the stored height without its sign (up to 2^31)
+    bool top_down = false;           ///< row 0 of the file is the top of the picture
+    std::uint64_t table_at = 0;      ///< the colour table, right after the information header
+    std::uint32_t table_entries = 0; ///< colours used, or 2^bits when 0; none at 24 bits
+    std::uint64_t table_end = 0;     ///< the first byte after the colour table
+    std::uint64_t stride = 0;        ///< bytes of a stored row with its padding
+    std::uint64_t row_bytes = 0;     ///< bytes of a row's pixels without the padding
 };
 
 /// Decodes the headers of a BMP file from its first bytes (bmp_headers_size of them, or all of
 /// a shorter file) and its size in bytes. Returns BmpFault::none when header describes an
 /// uncompressed map of 1, 4, 8 or 24 bits whose information header lies inside the file.
-constexpr BmpFault decode_bmp_header(HeaderBytes bytes, std::uint64_t file_size,
-                                     BmpHeader &header) {
+constexpr BmpFault decode_bmp_header(HeaderBytes bytes, std::uint64_t file_size, BmpHeader &header)
+{
     if (bytes.size() < bmp_headers_size || file_size < bmp_headers_size)
         return BmpFault::truncated;
     if (header_u16(bytes, 0) != bmp_type)
@@ -104,8 +106,7 @@ constexpr BmpFault decode_bmp_header(HeaderBytes bytes, std::uint64_t file_size,
 
     // layout
     header.top_down = header.stored_height < 0;
-    header.height = header.top_down ? 0u - std::uint32_t(header.stored_height)
-                                    : std::uint32_t(header.stored_height);
+    header.height = header.top_down ? 0u - std::uint32_t(header.stored_height) : std::uint32_t(header.stored_height);
     header.table_at = bmp_file_header_size + std::uint64_t(header.info_size);
     header.table_entries = bits == 24 ? 0 : header.colours_used ? header.colours_used : 1u << bits;
     header.table_end = header.table_at + 4 * std::uint64_t(header.table_entries);
@@ -136,7 +137,8 @@ struct RawHeader {
 
 /// Decodes the header of a raw map from the file's first bytes (raw_header_size of them, or
 /// all of a shorter file). The fields are set whenever the bytes hold them.
-constexpr RawFault decode_raw_header(HeaderBytes bytes, RawHeader &header) {
+constexpr RawFault decode_raw_header(HeaderBytes bytes, RawHeader &header)
+{
     if (bytes.size() < raw_header_size)
         return RawFault::truncated;
     header.width = std::int16_t(header_u16(bytes, 0));

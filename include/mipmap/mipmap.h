@@ -76,8 +76,7 @@ public:
     /// black one in the units of P. A flat map, tangents that span no plane, black wrap outside
     /// 0..1 or a coordinate that is not finite give (0, 0, 0). A null N is taken as
     /// dPdu x dPdv; a null dPdu or dPdv gives (0, 0, 0).
-    virtual point MapBump(float s, float t, const point *N, const point *dPdu,
-                          const point *dPdv) const = 0;
+    virtual point MapBump(float s, float t, const point *N, const point *dPdu, const point *dPdv) const = 0;
 
     /// Operation 5: the map coordinates of the direction *D as a latitude-longitude map,
     /// written to *u and *v. With d = normalize(*D): v = acos(-d.z) / pi (0 looking along -z,

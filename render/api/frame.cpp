@@ -1,16 +1,16 @@
 // Starting a render and the world block.
 #include "fotrel/frame.h"
 
-#include "fotrel/transform.h"
-#include "render/core/allocator.h"
-#include "render/api/attributes.h"
-#include "render/trace/group_accel.h"
-#include "render/scene/release.h"
-#include "render/core/render_context.h"
-#include "render/api/transform.h"
-#include "render/display/display_state.h"
-#include "render/shading/default_shaders.h"
 #include "fotrel/shading.h"
+#include "fotrel/transform.h"
+#include "render/api/attributes.h"
+#include "render/api/transform.h"
+#include "render/core/allocator.h"
+#include "render/core/render_context.h"
+#include "render/display/display_state.h"
+#include "render/scene/release.h"
+#include "render/shading/default_shaders.h"
+#include "render/trace/group_accel.h"
 
 void fotrel::release_render_context()
 {

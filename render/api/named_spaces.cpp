@@ -4,15 +4,15 @@
 // instance whose code is running and "object" the space of the solid being shaded. Every other
 // name ("world", "screen", ...) is looked up among the names given by RiCoordinateSystem; a name
 // that is not there stands for camera space.
+#include "fotrel/shader.h"
+#include "fotrel/shading.h"
 #include "fotrel/transform.h"
+#include "render/api/transform.h"
 #include "render/core/allocator.h"
 #include "render/core/errors.h"
 #include "render/core/matrix.h"
 #include "render/core/render_context.h"
-#include "fotrel/shader.h"
-#include "fotrel/shading.h"
 #include "render/scene/scene.h"
-#include "render/api/transform.h"
 
 #include <cstring>
 
@@ -39,16 +39,10 @@ void invert_or_identity(const Matrix &m, Matrix &out)
 }
 
 // Camera space -> the space of the shader whose code runs; null when there is none.
-const Matrix *shader_space()
-{
-    return shading::CurrentLight ? shading::CurrentLight->space : nullptr;
-}
+const Matrix *shader_space() { return shading::CurrentLight ? shading::CurrentLight->space : nullptr; }
 
 // Object space -> camera space of the solid being shaded; null when there is none.
-const Matrix *object_to_camera()
-{
-    return shading::CurrentSolid ? &shading::CurrentSolid->node_matrix : nullptr;
-}
+const Matrix *object_to_camera() { return shading::CurrentSolid ? &shading::CurrentSolid->node_matrix : nullptr; }
 
 // Camera space -> `to`.
 void camera_to(const char *to, Matrix &out)
@@ -143,7 +137,4 @@ point transform(const char *from, const char *to, const point &p)
     return q;
 }
 
-point transform(const char *to, const point &p)
-{
-    return transform("current", to, p);
-}
+point transform(const char *to, const point &p) { return transform("current", to, p); }

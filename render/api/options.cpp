@@ -76,8 +76,7 @@ void RiProjectionV(const char *name, const RiParam *params)
     fotrel::Options &o = options();
     o.projection = name ? name : "";
     ParamList list(params);
-    fotrel::read_params(list, "RiProjectionのパラメータに誤りがある", ProjectionRows, o,
-                        {.unknown_refused = true});
+    fotrel::read_params(list, "RiProjectionのパラメータに誤りがある", ProjectionRows, o, {.unknown_refused = true});
 }
 
 void RiProjection(const char *name, ...)

@@ -70,9 +70,9 @@ struct DisplayState {
     std::string name = "ri.pic";           // the display name as text (file names)
     const void *name_pointer = nullptr;    // the name as given ("mem": the caller's buffer)
     std::string type = "file";
-    DisplaySetup setup;                    // mode letters, resolution, aspect, append access
+    DisplaySetup setup; // mode letters, resolution, aspect, append access
     short origin_x = 0, origin_y = 0;
-    short step_x = 1, step_y = 1;          // window reduction ("step")
+    short step_x = 1, step_y = 1; // window reduction ("step")
 };
 
 } // namespace fotrel

@@ -19,15 +19,9 @@ void *ri_alloc(std::uint32_t size)
     return block;
 }
 
-void *ri_alloc_guarded(std::uint32_t size)
-{
-    return size == 0 ? nullptr : ri_alloc(size);
-}
+void *ri_alloc_guarded(std::uint32_t size) { return size == 0 ? nullptr : ri_alloc(size); }
 
-void ri_free(void *block)
-{
-    render_context().blocks.release(block);
-}
+void ri_free(void *block) { render_context().blocks.release(block); }
 
 void ri_free_all()
 {

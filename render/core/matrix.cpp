@@ -81,10 +81,7 @@ Matrix *matrix_invert(const Matrix &src, Matrix &dst)
     return &dst;
 }
 
-point transform_point(const point &p, const Matrix &m)
-{
-    return eyetransform(p, m.m);
-}
+point transform_point(const point &p, const Matrix &m) { return eyetransform(p, m.m); }
 
 } // namespace fotrel
 
@@ -97,8 +94,7 @@ point eyetransform(const point &p, const float m[][4])
 
 point eyerotate(const point &v, const float m[][4])
 {
-    return {v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0],
-            v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
+    return {v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
             v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]};
 }
 

@@ -7,12 +7,12 @@
 #include "fotrel/graphics_state.h"
 #include "fotrel/types.h"
 #include "platform/block_list.h"
-#include "render/trace/group_accel.h"
 #include "render/api/options.h"
 #include "render/output/render_state.h"
-#include "render/scene/scene.h"
 #include "render/output/worker_pool.h"
+#include "render/scene/scene.h"
 #include "render/shading/shader_state.h"
+#include "render/trace/group_accel.h"
 
 #include <atomic>
 #include <string>
@@ -36,21 +36,21 @@ struct TransformState {
     Matrix current = IdentityMatrix; // CurrentTransform: object space -> camera space
     TransformStackEntry bottom{nullptr, IdentityMatrix};
     TransformStackEntry pool[TransformPoolSize];
-    int used = 0;                    // pool entries in use, strictly in stack order
-    int refused = 0;                 // pushes refused because the pool was full, not yet popped
+    int used = 0;    // pool entries in use, strictly in stack order
+    int refused = 0; // pushes refused because the pool was full, not yet popped
     TransformStackEntry *head = &bottom;
     NamedSpace spaces[NamedSpaceLimit];
     int space_count = 0;
 };
 
 struct RenderContext {
-    platform::BlockList blocks;       // every block of scene data, released by RiBegin
+    platform::BlockList blocks; // every block of scene data, released by RiBegin
     TransformState transforms;
     GraphicsState default_attributes{};
     GraphicsState *attributes = &default_attributes; // the AttributeStack's current record
-    std::string mode_name;            // the name given to RiBegin (null stored as "")
+    std::string mode_name;                           // the name given to RiBegin (null stored as "")
     bool inside_world = false;
-    std::atomic<short> status = 0;    // 0, or -1 once an error was reported (from any thread)
+    std::atomic<short> status = 0; // 0, or -1 once an error was reported (from any thread)
     RtErrorHandler error_handler = RiErrorAbort;
     short global_ray_depth = 0;
     SceneState scene;
@@ -62,7 +62,7 @@ struct RenderContext {
     // The hierarchies of the groups' instances, by the first instance of the group's list.
     std::unordered_map<const SceneInstance *, GroupAccel> accelerations;
     std::unordered_map<const SceneNode *, ChainAccel> chains; // long unions, by their solid
-    std::vector<SceneGroup *> numbered_groups; // groups linked by the preparation, by cursor_index - 1
+    std::vector<SceneGroup *> numbered_groups;                // groups linked by the preparation, by cursor_index - 1
     // Changes with every RiBegin and RiWorldEnd: per-thread tracing state of an older scene is
     // dropped.
     unsigned generation = 0;

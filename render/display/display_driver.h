@@ -13,11 +13,11 @@ namespace fotrel {
 
 /// What a driver learns when the render opens it.
 struct DisplayOpenInfo {
-    const void *name;   ///< the display name: a file name, or for "mem" the caller's buffer
-    bool resuming;      ///< the open comes from a resume step: append to what is there
-    long columns;       ///< image columns and lines of the render
+    const void *name; ///< the display name: a file name, or for "mem" the caller's buffer
+    bool resuming;    ///< the open comes from a resume step: append to what is there
+    long columns;     ///< image columns and lines of the render
     long lines;
-    long x_offset;      ///< where the image lies in the display
+    long x_offset; ///< where the image lies in the display
     long y_offset;
 };
 
@@ -46,11 +46,11 @@ public:
 
 /// What RiDisplay hands the driver it initialises, and what the driver sets.
 struct DisplaySetup {
-    std::string mode;     ///< the display mode letters ("rgb", "rgba", ...)
-    short xres = 640;     ///< display resolution, set by the driver
+    std::string mode; ///< the display mode letters ("rgb", "rgba", ...)
+    short xres = 640; ///< display resolution, set by the driver
     short yres = 480;
     float pixel_aspect = 1;
-    bool append = false;  ///< "access" starting with 'a': resume what is there
+    bool append = false; ///< "access" starting with 'a': resume what is there
 };
 
 /// Makes a driver from its own parameters (the pairs after the mode), setting `setup`.

@@ -21,9 +21,6 @@ private:
 unsigned dither_threshold(int x, int y, DitherNoise &noise);
 
 /// A channel value under the threshold: kept when the threshold is below it, else halved.
-inline unsigned dither_channel(unsigned value, unsigned threshold)
-{
-    return threshold < value ? value : value / 2;
-}
+inline unsigned dither_channel(unsigned value, unsigned threshold) { return threshold < value ? value : value / 2; }
 
 } // namespace fotrel

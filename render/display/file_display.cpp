@@ -98,8 +98,7 @@ void FileDisplay::open(const DisplayOpenInfo &info)
     const std::string log = progress_log_name(name);
     if (!log.empty() &&
         write_log_start(log, info.resuming || append_access_,
-                        {info.columns, info.lines, info.x_offset, info.y_offset, mode_},
-                        std::time(nullptr)))
+                        {info.columns, info.lines, info.x_offset, info.y_offset, mode_}, std::time(nullptr)))
         log_path_ = log;
 }
 

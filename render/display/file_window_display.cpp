@@ -10,10 +10,7 @@ namespace {
 
 class FileWindowDisplay : public DisplayDriver {
 public:
-    FileWindowDisplay(DisplaySetup &setup, ParamList params)
-        : window_(setup, params), file_(setup.mode, params)
-    {
-    }
+    FileWindowDisplay(DisplaySetup &setup, ParamList params) : window_(setup, params), file_(setup.mode, params) {}
 
     void open(const DisplayOpenInfo &info) override
     {
@@ -33,10 +30,7 @@ public:
         return file_.seek(offset, mode);
     }
     bool has_line() const override { return true; }
-    void line(const short segment[4], const float colour[3]) override
-    {
-        window_.line(segment, colour);
-    }
+    void line(const short segment[4], const float colour[3]) override { window_.line(segment, colour); }
 
 private:
     WindowDisplay window_;

@@ -11,8 +11,7 @@ namespace {
 
 constexpr unsigned DefaultBase = 0xD0;
 constexpr unsigned BoardSpacing = 0x1000;
-constexpr unsigned DataPort = 0, ControlPort = 2, XPort = 4, YPort = 6, AuxPort0 = 8,
-                   AuxPort1 = 10;
+constexpr unsigned DataPort = 0, ControlPort = 2, XPort = 4, YPort = 6, AuxPort0 = 8, AuxPort1 = 10;
 constexpr unsigned ControlOpen = 0xC4, ControlFinish = 4;
 constexpr long Width = 640;
 
@@ -65,10 +64,7 @@ public:
     }
 
 private:
-    void out16(unsigned port, unsigned value)
-    {
-        platform::port_out16(base_ + port, static_cast<std::uint16_t>(value));
-    }
+    void out16(unsigned port, unsigned value) { platform::port_out16(base_ + port, static_cast<std::uint16_t>(value)); }
 
     unsigned base_;
 };

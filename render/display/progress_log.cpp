@@ -60,19 +60,17 @@ std::string log_time_text(std::time_t when)
     char text[32];
     const char *weekday = WeekdayNames[(local.tm_wday % 7 + 7) % 7];
     const char *month = MonthNames[(local.tm_mon % 12 + 12) % 12];
-    std::snprintf(text, sizeof text, "%.3s %.3s %2d %02d:%02d:%02d %4d", weekday, month,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, local.tm_year + 1900);
+    std::snprintf(text, sizeof text, "%.3s %.3s %2d %02d:%02d:%02d %4d", weekday, month, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec, local.tm_year + 1900);
     return text;
 }
 
-bool write_log_start(const std::string &path, bool append, const LogHeader &header,
-                     std::time_t now)
+bool write_log_start(const std::string &path, bool append, const LogHeader &header, std::time_t now)
 {
     char first[160];
-    std::snprintf(first, sizeof first, "%ld %ld %ld %ld ", header.columns, header.lines,
-                  header.x_offset, header.y_offset);
-    const std::string text = first + std::string(header.mode) + "\n" + "開始: " +
-                             log_time_text(now) + "\n";
+    std::snprintf(first, sizeof first, "%ld %ld %ld %ld ", header.columns, header.lines, header.x_offset,
+                  header.y_offset);
+    const std::string text = first + std::string(header.mode) + "\n" + "開始: " + log_time_text(now) + "\n";
     return append_to_log(path, append ? O_APPEND : O_TRUNC, text);
 }
 
@@ -80,8 +78,7 @@ void write_log_end(const std::string &path, long lines_written, long image_lines
 {
     const long percent = image_lines > 0 ? lines_written * 100 / image_lines : 0;
     char progress[96];
-    std::snprintf(progress, sizeof progress, "ﾗｲﾝ:%ld/%ld(%ld%%)\n", lines_written, image_lines,
-                  percent);
+    std::snprintf(progress, sizeof progress, "ﾗｲﾝ:%ld/%ld(%ld%%)\n", lines_written, image_lines, percent);
     append_to_log(path, O_APPEND, progress + std::string("終了: ") + log_time_text(now) + "\n");
 }
 

@@ -23,15 +23,14 @@ std::string progress_log_name(std::string_view image_name);
 std::string log_time_text(std::time_t when);
 
 struct LogHeader {
-    long columns, lines;   // image columns and lines
+    long columns, lines; // image columns and lines
     long x_offset, y_offset;
     std::string_view mode; // display mode letters
 };
 
 /// Writes the header and start lines, appending to an existing log when `append`, else
 /// creating it afresh. False when the log cannot be opened.
-bool write_log_start(const std::string &path, bool append, const LogHeader &header,
-                     std::time_t now);
+bool write_log_start(const std::string &path, bool append, const LogHeader &header, std::time_t now);
 
 /// Appends the lines written and the end line.
 void write_log_end(const std::string &path, long lines_written, long image_lines, std::time_t now);

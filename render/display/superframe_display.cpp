@@ -10,9 +10,8 @@ namespace fotrel {
 namespace {
 
 constexpr unsigned Base = 0xD0;
-constexpr unsigned IndexPort = Base, DataPort = Base + 2, XPort = Base + 4, YPort = Base + 6,
-                   RedPort = Base + 8, GreenPort = Base + 10, BluePort = Base + 12,
-                   ModePort = Base + 14;
+constexpr unsigned IndexPort = Base, DataPort = Base + 2, XPort = Base + 4, YPort = Base + 6, RedPort = Base + 8,
+                   GreenPort = Base + 10, BluePort = Base + 12, ModePort = Base + 14;
 constexpr unsigned DisplaySwitchPort = 0x68;
 constexpr std::uint8_t ShowBoard = 0x0e, ShowScreen = 0x0f;
 constexpr std::uint8_t ModeOpen = 9, ModeFinish = 8;
@@ -20,15 +19,11 @@ constexpr long Width = 640;
 
 // The board's setup: (register, value).
 constexpr std::uint8_t SetupRegisters[][2] = {
-    {0x00, 0x6b}, {0x01, 0x50}, {0x02, 0x5b}, {0x03, 0x0e}, {0x04, 0x1a},
-    {0x05, 0x02}, {0x06, 0x19}, {0x07, 0x19}, {0x08, 0x80}, {0x09, 0x0f},
-    {0x0c, 0xff}, {0x0d, 0xff}, {0x1b, 0x01}, {0x1e, 0x8c}, {0x1f, 0x00},
+    {0x00, 0x6b}, {0x01, 0x50}, {0x02, 0x5b}, {0x03, 0x0e}, {0x04, 0x1a}, {0x05, 0x02}, {0x06, 0x19}, {0x07, 0x19},
+    {0x08, 0x80}, {0x09, 0x0f}, {0x0c, 0xff}, {0x0d, 0xff}, {0x1b, 0x01}, {0x1e, 0x8c}, {0x1f, 0x00},
 };
 
-void out16(unsigned port, long value)
-{
-    platform::port_out16(port, static_cast<std::uint16_t>(value));
-}
+void out16(unsigned port, long value) { platform::port_out16(port, static_cast<std::uint16_t>(value)); }
 
 std::uint8_t low_byte(unsigned value) { return static_cast<std::uint8_t>(value & 0xFF); }
 

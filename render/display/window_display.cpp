@@ -18,10 +18,7 @@ int channel_word(std::string_view mode, char letter)
     return at == std::string_view::npos ? -1 : words_per_pixel(mode.substr(0, at));
 }
 
-unsigned channel_value(const std::uint16_t *pixel, int word)
-{
-    return word < 0 ? 0u : pixel[word] & 0xFFu;
-}
+unsigned channel_value(const std::uint16_t *pixel, int word) { return word < 0 ? 0u : pixel[word] & 0xFFu; }
 
 struct WindowSettings {
     ShortPair step; // show every step.x-th pixel of every step.y-th line
@@ -95,8 +92,7 @@ void WindowDisplay::write(const std::uint16_t *words, int count)
     int drawn = 0;
     for (int i = 0; i < pixels; i += step_x_, ++drawn) {
         const std::uint16_t *pixel = words + i * words_per_pixel_;
-        unsigned r = channel_value(pixel, red_), g = channel_value(pixel, green_),
-                 b = channel_value(pixel, blue_);
+        unsigned r = channel_value(pixel, red_), g = channel_value(pixel, green_), b = channel_value(pixel, blue_);
         const int x = x_ + drawn;
         if (depth_ < 5) {
             const unsigned threshold = dither_threshold(x, y, noise_);
@@ -126,13 +122,11 @@ void WindowDisplay::line(const short segment[4], const float colour[3])
     OffscreenImage *image = window_surface().image.get();
     if (!image)
         return;
-    const std::uint32_t rgb = rgb_pixel(wire_colour_byte(colour[0]), wire_colour_byte(colour[1]),
-                                        wire_colour_byte(colour[2]));
-    rasterise_line(segment[0], segment[1], segment[2], segment[3],
-                   [&](int x, int y) { image->set_pixel(x, y, rgb); });
+    const std::uint32_t rgb =
+        rgb_pixel(wire_colour_byte(colour[0]), wire_colour_byte(colour[1]), wire_colour_byte(colour[2]));
+    rasterise_line(segment[0], segment[1], segment[2], segment[3], [&](int x, int y) { image->set_pixel(x, y, rgb); });
     const int left = std::min(segment[0], segment[2]), top = std::min(segment[1], segment[3]);
-    repaint_surface({left, top, std::abs(segment[2] - segment[0]) + 1,
-                     std::abs(segment[3] - segment[1]) + 1});
+    repaint_surface({left, top, std::abs(segment[2] - segment[0]) + 1, std::abs(segment[3] - segment[1]) + 1});
 }
 
 std::unique_ptr<DisplayDriver> make_window_display(DisplaySetup &setup, ParamList &params)

@@ -3,8 +3,8 @@
 // every sy-th line and every sx-th pixel of it are drawn, side by side.
 #pragma once
 
-#include "render/display/dither.h"
 #include "render/display/display_driver.h"
+#include "render/display/dither.h"
 
 namespace fotrel {
 
@@ -31,15 +31,15 @@ private:
     // The image row of the current line, or -1 when the step leaves it out.
     int image_row() const;
 
-    int width_;            // display pixels per line
-    int depth_;            // bits per pixel of the screen
+    int width_; // display pixels per line
+    int depth_; // bits per pixel of the screen
     int step_x_ = 1, step_y_ = 1;
     int words_per_pixel_;
     int red_, green_, blue_; // word of each channel within a pixel; -1: not in the mode
     bool first_seek_ = true;
-    long start_line_ = 0;  // display line of the first seek after open
-    int x_ = 0;            // display column of the position
-    long line_ = 0;        // display line of the position
+    long start_line_ = 0; // display line of the first seek after open
+    int x_ = 0;           // display column of the position
+    long line_ = 0;       // display line of the position
     DitherNoise noise_;
 };
 

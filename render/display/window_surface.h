@@ -10,7 +10,7 @@
 namespace fotrel {
 
 struct WindowSurface {
-    WindowAdapter *window = nullptr;      // the window that last asked for the image
+    WindowAdapter *window = nullptr; // the window that last asked for the image
     std::unique_ptr<OffscreenImage> image;
 };
 

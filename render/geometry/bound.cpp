@@ -3,13 +3,13 @@
 // object-space box.
 #include "fotrel/scene.h"
 #include "fotrel/shading.h"
-#include "render/core/allocator.h"
 #include "render/api/attributes.h"
-#include "render/scene/scene.h"
 #include "render/api/transform.h"
+#include "render/core/allocator.h"
 #include "render/core/vector_math.h"
 #include "render/geometry/primitive_kinds.h"
 #include "render/params/param_table.h"
+#include "render/scene/scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,8 +156,8 @@ bool box_bounds(const void *instance, BoundingBox &out)
 }
 
 constexpr t_rayprimitivetbl Box{
-    sizeof(BoxInstance), box_create, box_intersect_eye, box_intersect, box_normal,
-    box_derivatives, box_mapping, box_wire, nullptr, box_bounds,
+    sizeof(BoxInstance), box_create,  box_intersect_eye, box_intersect, box_normal,
+    box_derivatives,     box_mapping, box_wire,          nullptr,       box_bounds,
 };
 
 } // namespace

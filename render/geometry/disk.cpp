@@ -3,8 +3,8 @@
 // the axis Sp, which normally points the other way round from Sn.
 #include "fotrel/shading.h"
 #include "fotrel/transform.h"
-#include "render/core/matrix.h"
 #include "render/api/transform.h"
+#include "render/core/matrix.h"
 #include "render/core/vector_math.h"
 #include "render/geometry/half_space.h"
 #include "render/geometry/longitude.h"
@@ -26,7 +26,7 @@ struct DiskInstance {
     point centre;    // camera space
     point normal;    // unit, camera space: the normal of the intersection plane (Sn)
     float radius2;
-    float constant;  // -(centre . normal)
+    float constant; // -(centre . normal)
 };
 
 // The parameters of the disk and the cutdisk, object space.
@@ -36,10 +36,8 @@ struct DiskSettings {
 };
 
 constexpr ParamRow<DiskSettings> DiskRows[] = {
-    param<&DiskSettings::axis>("Sp", {0, 0, 1}),
-    param<&DiskSettings::reference>("Se", {1, 0, 0}),
-    param<&DiskSettings::centre>("Sc", {0, 0, 0}),
-    param<&DiskSettings::normal>("Sn", {0, 0, -1}),
+    param<&DiskSettings::axis>("Sp", {0, 0, 1}),   param<&DiskSettings::reference>("Se", {1, 0, 0}),
+    param<&DiskSettings::centre>("Sc", {0, 0, 0}), param<&DiskSettings::normal>("Sn", {0, 0, -1}),
     param<&DiskSettings::radius>("Sr", 1),
 };
 
@@ -104,10 +102,7 @@ short cutdisk_intersect(const void *instance)
     return half_space_interval(dot(disk.normal, shading::I), dot(disk.normal, shading::E) + double(disk.constant));
 }
 
-void disk_normal(const void *instance)
-{
-    shading::N = static_cast<const DiskInstance *>(instance)->axis;
-}
+void disk_normal(const void *instance) { shading::N = static_cast<const DiskInstance *>(instance)->axis; }
 
 void disk_derivatives(const void *instance, const Matrix &node_matrix)
 {
@@ -173,13 +168,21 @@ bool disk_bounds(const void *instance, BoundingBox &box)
 }
 
 constexpr t_rayprimitivetbl Disk{
-    sizeof(DiskInstance), disk_create, disk_intersect_eye, disk_intersect, disk_normal,
-    disk_derivatives, disk_mapping, disk_wire, nullptr, disk_bounds,
+    sizeof(DiskInstance), disk_create,  disk_intersect_eye, disk_intersect, disk_normal,
+    disk_derivatives,     disk_mapping, disk_wire,          nullptr,        disk_bounds,
 };
 
 constexpr t_rayprimitivetbl Cutdisk{
-    sizeof(DiskInstance), disk_create, cutdisk_intersect_eye, cutdisk_intersect, disk_normal,
-    disk_derivatives, disk_mapping, nullptr, nullptr, unbounded,
+    sizeof(DiskInstance),
+    disk_create,
+    cutdisk_intersect_eye,
+    cutdisk_intersect,
+    disk_normal,
+    disk_derivatives,
+    disk_mapping,
+    nullptr,
+    nullptr,
+    unbounded,
 };
 
 } // namespace

@@ -106,10 +106,7 @@ short cut_intersect(const void *instance)
     return half_space_interval(dot(plane.normal, shading::I), dot(plane.normal, shading::E) + double(plane.constant));
 }
 
-void plane_normal(const void *instance)
-{
-    shading::N = static_cast<const PlaneInstance *>(instance)->normal;
-}
+void plane_normal(const void *instance) { shading::N = static_cast<const PlaneInstance *>(instance)->normal; }
 
 void plane_derivatives(const void *, const Matrix &node_matrix)
 {
@@ -145,13 +142,13 @@ int plane_wire(const void *instance, const Matrix &, SegmentDrawer &drawer)
 }
 
 constexpr t_rayprimitivetbl Plane{
-    sizeof(PlaneInstance), plane_create, plane_intersect_eye, plane_intersect, plane_normal,
-    plane_derivatives, plane_mapping, plane_wire, nullptr, unbounded,
+    sizeof(PlaneInstance), plane_create,  plane_intersect_eye, plane_intersect, plane_normal,
+    plane_derivatives,     plane_mapping, plane_wire,          nullptr,         unbounded,
 };
 
 constexpr t_rayprimitivetbl Cut{
-    sizeof(PlaneInstance), plane_create, cut_intersect_eye, cut_intersect, plane_normal,
-    plane_derivatives, plane_mapping, nullptr, nullptr, unbounded,
+    sizeof(PlaneInstance), plane_create,  cut_intersect_eye, cut_intersect, plane_normal,
+    plane_derivatives,     plane_mapping, nullptr,           nullptr,       unbounded,
 };
 
 } // namespace

@@ -2,11 +2,11 @@
 // scene.
 #include "fotrel/primitive.h"
 #include "fotrel/scene.h"
-#include "render/core/allocator.h"
 #include "render/api/attributes.h"
+#include "render/api/transform.h"
+#include "render/core/allocator.h"
 #include "render/core/render_context.h"
 #include "render/scene/scene.h"
-#include "render/api/transform.h"
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 
 #include "fotrel/shading.h"
 #include "fotrel/transform.h"
-#include "render/core/matrix.h"
 #include "render/api/transform.h"
+#include "render/core/matrix.h"
 #include "render/core/vector_math.h"
 #include "render/geometry/longitude.h"
 #include "render/geometry/primitive_kinds.h"
@@ -60,16 +60,14 @@ QuadricShape shape_of(Kind kind, const QuadricSettings &p)
     const double s = p.size, c = p.radii.z, cz = p.centre.z;
     const double inv_c2 = 1 / (c * c);
     switch (kind) {
-    case Kind::ellipsoid:
-        return {inv_c2, cz, 0, -s * s, p.centre, false};
+    case Kind::ellipsoid: return {inv_c2, cz, 0, -s * s, p.centre, false};
     case Kind::cone: // apex at cz + s c
         return {-inv_c2, cz + s * c, 0, 0, p.centre, false};
     case Kind::hyper1: // waist of radius s at cz; mapped from one c below it
         return {-inv_c2, cz, 0, -s * s, {p.centre.x, p.centre.y, float(cz - c)}, true};
     case Kind::hyper2: // the upper sheet's vertex at cz
         return {-inv_c2, cz - s * c, 0, s * s, p.centre, false};
-    case Kind::cylinder:
-        return {0, 0, 0, -s * s, p.centre, false};
+    case Kind::cylinder: return {0, 0, 0, -s * s, p.centre, false};
     case Kind::paraboloid: // the constant is cz itself, so the vertex lies at z = c cz
         return {0, 0, -1 / c, cz, p.centre, false};
     }
@@ -112,8 +110,9 @@ Matrix4d camera_matrix(const Matrix &inverse, const Matrix4d &q)
 
 QuadricCoefficients coefficients_of(const Matrix4d &q)
 {
-    QuadricCoefficients c{q[0][0], q[0][1], q[0][2], q[0][3], q[1][1], q[1][2], q[1][3], q[2][2], q[2][3], q[3][3],
-                          2 * q[0][1], 2 * q[0][2], 2 * q[0][3], 2 * q[1][2], 2 * q[1][3], 2 * q[2][3]};
+    QuadricCoefficients c{q[0][0],     q[0][1],     q[0][2],     q[0][3],    q[1][1],     q[1][2],
+                          q[1][3],     q[2][2],     q[2][3],     q[3][3],    2 * q[0][1], 2 * q[0][2],
+                          2 * q[0][3], 2 * q[1][2], 2 * q[1][3], 2 * q[2][3]};
     const double all[] = {c.q00, c.q01, c.q02, c.q03, c.q11, c.q12, c.q13, c.q22, c.q23, c.q33};
     // A zero radius gives infinite terms: such a quadric is left empty and no ray hits it.
     if (!std::all_of(std::begin(all), std::end(all), [](double x) { return std::isfinite(x); }))
@@ -193,12 +192,10 @@ Chord chord_from(const QuadricCoefficients &q, const point &origin)
 {
     const WidePoint d = widen(shading::I), o = widen(origin);
     Chord chord = chord_from_eye(q);
-    chord.b += o.x * (q.q00 * d.x + q.q01 * d.y + q.q02 * d.z) +
-               o.y * (q.q01 * d.x + q.q11 * d.y + q.q12 * d.z) +
+    chord.b += o.x * (q.q00 * d.x + q.q01 * d.y + q.q02 * d.z) + o.y * (q.q01 * d.x + q.q11 * d.y + q.q12 * d.z) +
                o.z * (q.q02 * d.x + q.q12 * d.y + q.q22 * d.z);
-    chord.c += q.q00 * o.x * o.x + q.q11 * o.y * o.y + q.q22 * o.z * o.z + q.q01_2 * o.x * o.y +
-               q.q02_2 * o.x * o.z + q.q12_2 * o.y * o.z + q.q03_2 * o.x +
-               q.q13_2 * o.y + q.q23_2 * o.z;
+    chord.c += q.q00 * o.x * o.x + q.q11 * o.y * o.y + q.q22 * o.z * o.z + q.q01_2 * o.x * o.y + q.q02_2 * o.x * o.z +
+               q.q12_2 * o.y * o.z + q.q03_2 * o.x + q.q13_2 * o.y + q.q23_2 * o.z;
     return chord;
 }
 
@@ -296,28 +293,30 @@ bool ellipsoid_bounds(const void *instance, BoundingBox &box)
 }
 
 constexpr t_rayprimitivetbl Ellipsoid{
-    sizeof(QuadricInstance), ellipsoid_create, ellipsoid_intersect_eye, ellipsoid_intersect, quadric_normal,
-    quadric_derivatives, sphere_mapping, sphere_wire, nullptr, ellipsoid_bounds,
+    sizeof(QuadricInstance), ellipsoid_create, ellipsoid_intersect_eye,
+    ellipsoid_intersect,     quadric_normal,   quadric_derivatives,
+    sphere_mapping,          sphere_wire,      nullptr,
+    ellipsoid_bounds,
 };
 constexpr t_rayprimitivetbl Cone{
-    sizeof(QuadricInstance), cone_create, open_intersect_eye, open_intersect, quadric_normal,
-    quadric_derivatives, cone_mapping, cone_wire, nullptr, unbounded,
+    sizeof(QuadricInstance), cone_create,  open_intersect_eye, open_intersect, quadric_normal,
+    quadric_derivatives,     cone_mapping, cone_wire,          nullptr,        unbounded,
 };
 constexpr t_rayprimitivetbl Hyper1{
-    sizeof(QuadricInstance), hyper1_create, open_intersect_eye, open_intersect, quadric_normal,
-    quadric_derivatives, cylindrical_mapping, hyper1_wire, nullptr, unbounded,
+    sizeof(QuadricInstance), hyper1_create,       open_intersect_eye, open_intersect, quadric_normal,
+    quadric_derivatives,     cylindrical_mapping, hyper1_wire,        nullptr,        unbounded,
 };
 constexpr t_rayprimitivetbl Hyper2{
-    sizeof(QuadricInstance), hyper2_create, open_intersect_eye, open_intersect, quadric_normal,
-    quadric_derivatives, cylindrical_mapping, hyper2_wire, nullptr, unbounded,
+    sizeof(QuadricInstance), hyper2_create,       open_intersect_eye, open_intersect, quadric_normal,
+    quadric_derivatives,     cylindrical_mapping, hyper2_wire,        nullptr,        unbounded,
 };
 constexpr t_rayprimitivetbl Paraboloid{
-    sizeof(QuadricInstance), paraboloid_create, open_intersect_eye, open_intersect, quadric_normal,
-    quadric_derivatives, cylindrical_mapping, paraboloid_wire, nullptr, unbounded,
+    sizeof(QuadricInstance), paraboloid_create,   open_intersect_eye, open_intersect, quadric_normal,
+    quadric_derivatives,     cylindrical_mapping, paraboloid_wire,    nullptr,        unbounded,
 };
 constexpr t_rayprimitivetbl Cylinder{
-    sizeof(QuadricInstance), cylinder_create, open_intersect_eye, open_intersect, quadric_normal,
-    quadric_derivatives, cylindrical_mapping, cylinder_wire, nullptr, unbounded,
+    sizeof(QuadricInstance), cylinder_create,     open_intersect_eye, open_intersect, quadric_normal,
+    quadric_derivatives,     cylindrical_mapping, cylinder_wire,      nullptr,        unbounded,
 };
 
 } // namespace

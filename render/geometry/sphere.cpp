@@ -3,11 +3,11 @@
 
 #include "fotrel/shading.h"
 #include "fotrel/transform.h"
-#include "render/core/matrix.h"
 #include "render/api/transform.h"
+#include "render/core/matrix.h"
 #include "render/core/vector_math.h"
-#include "render/params/param_table.h"
 #include "render/geometry/primitive_kinds.h"
+#include "render/params/param_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,8 +109,8 @@ bool sphere_bounds(const void *instance, BoundingBox &box)
 }
 
 constexpr t_rayprimitivetbl Sphere{
-    sizeof(SphereInstance), sphere_create, sphere_intersect_eye, sphere_intersect, sphere_normal,
-    sphere_derivatives, sphere_mapping, sphere_wire, nullptr, sphere_bounds,
+    sizeof(SphereInstance), sphere_create,  sphere_intersect_eye, sphere_intersect, sphere_normal,
+    sphere_derivatives,     sphere_mapping, sphere_wire,          nullptr,          sphere_bounds,
 };
 
 } // namespace

@@ -7,11 +7,11 @@
 namespace fotrel {
 
 struct SphereInstance {
-    point pole;      // unit, camera space
-    point equator;   // unit, camera space
-    point centre;    // camera space
-    float radii[3];  // (r, r, r) for the sphere
-    float radius2;   // r * r
+    point pole;     // unit, camera space
+    point equator;  // unit, camera space
+    point centre;   // camera space
+    float radii[3]; // (r, r, r) for the sphere
+    float radius2;  // r * r
 };
 
 /// u from the longitude about the pole axis, v from the latitude (0 opposite the pole).

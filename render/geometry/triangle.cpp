@@ -18,13 +18,13 @@ namespace fotrel {
 namespace {
 
 struct TriangleInstance {
-    point p1, p2, p3;  // camera space
-    float us[3], vs[3]; // u and v at p1, p2, p3
-    point normal;      // unit, (p2 - p1) x (p3 - p1)
-    float constant;    // -(normal . p1)
-    short i0, i1;      // the coordinate axes of the projection plane
-    float slope_min[2], slope_max[2]; // x/z and y/z of the directions a camera ray can hit it along
-    BoundingBox box;   // around every point the inside test accepts
+    point p1, p2, p3;                      // camera space
+    float us[3], vs[3];                    // u and v at p1, p2, p3
+    point normal;                          // unit, (p2 - p1) x (p3 - p1)
+    float constant;                        // -(normal . p1)
+    short i0, i1;                          // the coordinate axes of the projection plane
+    float slope_min[2], slope_max[2];      // x/z and y/z of the directions a camera ray can hit it along
+    BoundingBox box;                       // around every point the inside test accepts
     float e1a, e2a, e1b, e2b, determinant; // the edges p2 - p1 and p3 - p1 on the two axes
 };
 
@@ -82,10 +82,8 @@ struct TriangleSettings {
 };
 
 constexpr ParamRow<TriangleSettings> TriangleRows[] = {
-    param<&TriangleSettings::p1>("P1", {0, 0, 0}),
-    param<&TriangleSettings::p2>("P2", {0, 0, 1}),
-    param<&TriangleSettings::p3>("P3", {1, 0, 0}),
-    param<&TriangleSettings::us>("u", {0, 0, 1}),
+    param<&TriangleSettings::p1>("P1", {0, 0, 0}), param<&TriangleSettings::p2>("P2", {0, 0, 1}),
+    param<&TriangleSettings::p3>("P3", {1, 0, 0}), param<&TriangleSettings::us>("u", {0, 0, 1}),
     param<&TriangleSettings::vs>("v", {0, 1, 0}),
 };
 
@@ -138,8 +136,10 @@ void triangle_create(void *instance, ParamList &params)
     // Slope rectangle. A triangle with no vertex ahead of the camera is never hit by a camera
     // ray. One with every vertex ahead projects inside the rectangle of its vertices' slopes.
     // Any other reaches out to the camera plane, where the slopes grow without bound.
-    const bool any_ahead = std::any_of(std::begin(vertices), std::end(vertices), [](const point &v) { return v.z >= SurfaceEpsilon; });
-    const bool all_ahead = std::all_of(std::begin(vertices), std::end(vertices), [](const point &v) { return v.z > SurfaceEpsilon; });
+    const bool any_ahead =
+        std::any_of(std::begin(vertices), std::end(vertices), [](const point &v) { return v.z >= SurfaceEpsilon; });
+    const bool all_ahead =
+        std::all_of(std::begin(vertices), std::end(vertices), [](const point &v) { return v.z > SurfaceEpsilon; });
     if (!any_ahead) {
         tri.slope_min[0] = tri.slope_min[1] = FarDistance;
         tri.slope_max[0] = tri.slope_max[1] = -FarDistance;
@@ -238,10 +238,7 @@ short triangle_intersect(const void *instance)
     return triangle_hit(tri, shading::E, dot(tri.normal, shading::E) + double(tri.constant));
 }
 
-void triangle_normal(const void *instance)
-{
-    shading::N = static_cast<const TriangleInstance *>(instance)->normal;
-}
+void triangle_normal(const void *instance) { shading::N = static_cast<const TriangleInstance *>(instance)->normal; }
 
 void triangle_derivatives(const void *, const Matrix &node_matrix)
 {
@@ -274,8 +271,10 @@ bool triangle_bounds(const void *instance, BoundingBox &box)
 }
 
 constexpr t_rayprimitivetbl Triangle{
-    sizeof(TriangleInstance), triangle_create, triangle_intersect_eye, triangle_intersect, triangle_normal,
-    triangle_derivatives, triangle_mapping, triangle_wire, nullptr, triangle_bounds,
+    sizeof(TriangleInstance), triangle_create, triangle_intersect_eye,
+    triangle_intersect,       triangle_normal, triangle_derivatives,
+    triangle_mapping,         triangle_wire,   nullptr,
+    triangle_bounds,
 };
 
 } // namespace

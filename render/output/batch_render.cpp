@@ -5,13 +5,13 @@
 #include "fotrel/shading.h"
 #include "platform/abort_point.h"
 #include "render/core/errors.h"
-#include "render/output/pixel_output.h"
 #include "render/core/render_context.h"
+#include "render/display/display_driver.h"
+#include "render/output/pixel_output.h"
 #include "render/output/render_loop.h"
 #include "render/output/sampling.h"
-#include "render/trace/trace_context.h"
-#include "render/display/display_driver.h"
 #include "render/shading/random.h"
+#include "render/trace/trace_context.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,10 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Each line's own stream, from its index.
-Random line_stream(int line)
-{
-    return Random{0x9E3779B9u * static_cast<std::uint32_t>(line + 1) ^ 0x85EBCA6Bu};
-}
+Random line_stream(int line) { return Random{0x9E3779B9u * static_cast<std::uint32_t>(line + 1) ^ 0x85EBCA6Bu}; }
 
 // One traced line: in anti mode from its own top and bottom corners.
 void trace_line(const RenderContext &context, int line, LineBuffer &buffer, std::vector<color> &corners)
@@ -143,8 +140,8 @@ short RiRayExecBatch(int step, int threads, double seconds)
     if (progress.running != 1)
         return 0;
     const bool timed = seconds > 0;
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(seconds, 0.0)));
+    const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(std::max(seconds, 0.0)));
     if (progress.mode == MODE_PAINTER || progress.column != 0)
         return single_steps(context, deadline, timed);
     try {

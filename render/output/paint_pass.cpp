@@ -4,8 +4,8 @@
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
 #include "render/core/allocator.h"
-#include "render/output/pixel_output.h"
 #include "render/core/render_context.h"
+#include "render/output/pixel_output.h"
 #include "render/output/sampling.h"
 
 #include <algorithm>
@@ -84,7 +84,8 @@ void stamp_brush(const t_rayshader &painter, long column, long row)
     const long image_x = display.origin_x + std::lround(context.options.format_xres * context.options.crop_xmin);
     const long image_y = display.origin_y + std::lround(context.options.format_yres * context.options.crop_ymin);
     const long centre_x = image_x + column * screen.step_x, centre_y = image_y + row * screen.step_y;
-    const int alpha_value = quantize(context.options.quantize[3], std::max({shading::Oi.r, shading::Oi.g, shading::Oi.b}));
+    const int alpha_value =
+        quantize(context.options.quantize[3], std::max({shading::Oi.r, shading::Oi.g, shading::Oi.b}));
     for (long i = 0; i < brush.height; ++i)
         for (long j = 0; j < brush.width; ++j) {
             const long number = j + i * brush.width;
@@ -116,7 +117,8 @@ bool prepare_paint_pass()
         RiErrorPrint(0, 0, "バッファ領域を確保できません");
         return false;
     }
-    const short width = painter.param && painter.table->paramsize >= 2 ? static_cast<const PainterBrush *>(painter.param)->width : 1;
+    const short width =
+        painter.param && painter.table->paramsize >= 2 ? static_cast<const PainterBrush *>(painter.param)->width : 1;
     const double per_pass = double(paint.paint_cells) * double(paint.painter_loop) / std::max<short>(width, 1);
     paint.strokes_per_pass = std::clamp<long>(static_cast<long>(per_pass), 1, paint.paint_cells);
     paint.stroke = 0;

@@ -3,8 +3,8 @@
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
 #include "render/core/render_context.h"
-#include "render/output/sampling.h"
 #include "render/core/vector_math.h"
+#include "render/output/sampling.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,17 +8,17 @@
 #include "platform/abort_point.h"
 #include "render/core/allocator.h"
 #include "render/core/errors.h"
-#include "render/trace/group_accel.h"
-#include "render/output/pixel_output.h"
+#include "render/core/render_context.h"
+#include "render/display/display_state.h"
 #include "render/output/paint_pass.h"
+#include "render/output/pixel_output.h"
 #include "render/output/primary_ray.h"
 #include "render/output/render_loop.h"
 #include "render/output/sampling.h"
-#include "render/core/render_context.h"
 #include "render/output/screen_setup.h"
-#include "render/trace/trace_context.h"
 #include "render/output/wire_display.h"
-#include "render/display/display_state.h"
+#include "render/trace/group_accel.h"
+#include "render/trace/trace_context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,8 +42,10 @@ DisplayOpenInfo open_info(const RenderContext &context, bool resuming)
 {
     const DisplayState &display = context.display;
     const Options &o = context.options;
-    return {display_open_name(), resuming,
-            context.screen.columns, context.screen.lines,
+    return {display_open_name(),
+            resuming,
+            context.screen.columns,
+            context.screen.lines,
             display.origin_x + std::lround(o.format_xres * o.crop_xmin),
             display.origin_y + std::lround(o.format_yres * o.crop_ymin)};
 }
@@ -122,7 +124,8 @@ bool allocate_buffers(RenderContext &context)
     progress.buffer.capacity = static_cast<int>(words);
     progress.line_limit = std::min<int>(progress.buffer.capacity, screen.columns * pixel_words);
     if (progress.mode == MODE_ANTI) {
-        progress.corners = static_cast<color *>(ri_alloc(static_cast<std::uint32_t>((progress.traced_columns + 1) * sizeof(color))));
+        progress.corners =
+            static_cast<color *>(ri_alloc(static_cast<std::uint32_t>((progress.traced_columns + 1) * sizeof(color))));
         if (!progress.corners)
             return false;
         progress.corner_row = true;
@@ -198,8 +201,8 @@ bool step_anti(RenderContext &context)
         progress.last_corner = trace_corner(progress.x, progress.y + screen.dy);
     const color bottom_right = trace_corner(progress.x + screen.dx, progress.y + screen.dy);
     SampleSum sum;
-    sum.ci = 0.25f * (progress.corners[progress.column] + progress.corners[progress.column + 1] +
-                      progress.last_corner + bottom_right);
+    sum.ci = 0.25f * (progress.corners[progress.column] + progress.corners[progress.column + 1] + progress.last_corner +
+                      bottom_right);
     sum.oi = shading::Oi;
     sum.weight = 1;
     sum.count = 1;
@@ -214,7 +217,6 @@ bool step_anti(RenderContext &context)
     output_pixel(progress.buffer);
     return advance(context);
 }
-
 
 short step(RenderContext &context)
 {
@@ -303,7 +305,4 @@ int RiRayExecState()
     return progress.stopped ? 2 : 0;
 }
 
-void RiPainterLoop(float factor)
-{
-    fotrel::render_context().progress.painter_loop = factor;
-}
+void RiPainterLoop(float factor) { fotrel::render_context().progress.painter_loop = factor; }

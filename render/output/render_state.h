@@ -28,7 +28,7 @@ struct ScreenSetup {
     float dx = 0, dy = 0;                           // screen step per traced column, line
     int columns = 0, lines = 0;                     // image columns and lines in pixels
     float cylinder_radius = 1;
-    int step_x = 1, step_y = 1;                     // pixel step, as whole pixels
+    int step_x = 1, step_y = 1; // pixel step, as whole pixels
 
     /// The screen x of a traced column and the screen y of a traced line.
     float column_x(long column) const { return left + static_cast<float>(column) * dx; }
@@ -43,8 +43,8 @@ struct LineBuffer {
 };
 
 struct RenderProgress {
-    short running = 0;      // 0 idle, finished or stopped; 1 running; 2 while resuming
-    bool stopped = false;   // stopped by the user: a resume step may go on
+    short running = 0;    // 0 idle, finished or stopped; 1 running; 2 while resuming
+    bool stopped = false; // stopped by the user: a resume step may go on
     RenderMode mode = MODE_NORMAL;
     bool wire = false;
     bool corner_row = false; // anti mode: the top row of corners is still being traced
@@ -55,8 +55,8 @@ struct RenderProgress {
     float jitter_x = 0, jitter_y = 0;
     float lens_scale_x = 0, lens_scale_y = 0; // with depth of field: scale of the lens offsets
     float samples_min = 0, samples_max = 0;
-    LineBuffer buffer;      // the traced line being built
-    int line_limit = 0;     // words of one image line: what is written of the buffer
+    LineBuffer buffer;  // the traced line being built
+    int line_limit = 0; // words of one image line: what is written of the buffer
     long output_offset = 0;
     color *corners = nullptr; // anti mode: the top corners of the current line
     color last_corner;        // anti mode: the bottom-left corner of the current pixel

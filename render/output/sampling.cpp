@@ -2,8 +2,8 @@
 #include "render/output/sampling.h"
 
 #include "fotrel/shading.h"
-#include "render/output/primary_ray.h"
 #include "render/core/render_context.h"
+#include "render/output/primary_ray.h"
 #include "render/trace/trace_context.h"
 
 #include <algorithm>
@@ -122,6 +122,5 @@ color trace_corner(float sx, float sy)
     keep_nearest(trace_from_camera(kind));
     return shading::Ci;
 }
-
 
 } // namespace fotrel

@@ -1,7 +1,7 @@
 #include "render/output/wire_display.h"
 
-#include "render/output/pixel_output.h"
 #include "render/core/render_context.h"
+#include "render/output/pixel_output.h"
 
 #include <cmath>
 #include <vector>

@@ -207,16 +207,11 @@ constexpr ParamDefault default_of(const T &value)
 inline const void *default_value(ParamType type, const ParamDefault &d)
 {
     switch (type) {
-    case ParamType::Short:
-        return &d.integer;
-    case ParamType::ShortPair:
-        return d.pair;
-    case ParamType::Int:
-        return &d.whole;
-    case ParamType::Text:
-        return &d.text;
-    default:
-        return d.floats;
+    case ParamType::Short: return &d.integer;
+    case ParamType::ShortPair: return d.pair;
+    case ParamType::Int: return &d.whole;
+    case ParamType::Text: return &d.text;
+    default: return d.floats;
     }
 }
 
@@ -232,8 +227,7 @@ inline bool sort_fits(ParamType type, RiValueKind kind)
 
 /// The row of a parameter named `name` that fills `Member` and defaults to `fallback`.
 template <auto Member>
-constexpr ParamRow<params_detail::Owner<Member>> param(const char *name,
-                                                      const params_detail::Field<Member> &fallback)
+constexpr ParamRow<params_detail::Owner<Member>> param(const char *name, const params_detail::Field<Member> &fallback)
 {
     using Settings = params_detail::Owner<Member>;
     using T = params_detail::Field<Member>;

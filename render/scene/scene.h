@@ -30,19 +30,19 @@ struct SceneNode {
     const t_rayprimitivetbl *descriptor; // leaves
     void *instance;                      // leaves
     GraphicsState *attributes;
-    Matrix node_matrix;                  // leaves: object space -> camera space at RiPrimitive
-    SceneGroup *group;                   // set by RiPrimitiveBegin
-    SceneNode *next;                     // next top-level object
-    SceneNode *parent;                   // enclosing solid
+    Matrix node_matrix; // leaves: object space -> camera space at RiPrimitive
+    SceneGroup *group;  // set by RiPrimitiveBegin
+    SceneNode *next;    // next top-level object
+    SceneNode *parent;  // enclosing solid
     SceneNode *left, *right;
-    const fotrel::ChainAccel *chain;     // long solids: their hierarchy, set by the preparation
+    const fotrel::ChainAccel *chain; // long solids: their hierarchy, set by the preparation
 };
 
 struct SceneInstance {
-    SceneInstance *next;                 // next instance of the same group
+    SceneInstance *next; // next instance of the same group
     SceneNode *object;
-    t_raylight *ambient_lights;          // the ambient light list when it was instanced
-    short depth;                         // ray-depth limit when it was instanced
+    t_raylight *ambient_lights; // the ambient light list when it was instanced
+    short depth;                // ray-depth limit when it was instanced
 };
 
 /// Group kinds: what a ray sent into the group is for.
@@ -60,17 +60,17 @@ struct Radiosity {
 };
 
 struct SceneGroup {
-    SceneInstance *instances;   // the objects a ray sent into this group is traced against
-    SceneGroup *parent;         // current group when this one was opened
-    SceneGroup *next;           // next group of the primitive block's chain
-    SceneGroup *chain;          // primitive blocks: their light, reflect, refract, diffuse groups
+    SceneInstance *instances; // the objects a ray sent into this group is traced against
+    SceneGroup *parent;       // current group when this one was opened
+    SceneGroup *next;         // next group of the primitive block's chain
+    SceneGroup *chain;        // primitive blocks: their light, reflect, refract, diffuse groups
     GraphicsState *attributes;
-    SceneNode *object;          // reflect/refract/diffuse: the object; blocks: the instanced one
-    t_raylight *light;          // light groups
+    SceneNode *object; // reflect/refract/diffuse: the object; blocks: the instanced one
+    t_raylight *light; // light groups
     short kind;
-    short depth;                // ray-depth limit
+    short depth; // ray-depth limit
     Radiosity *radiosity;
-    SceneInstance *instance;    // primitive blocks: the instance they were opened with
+    SceneInstance *instance; // primitive blocks: the instance they were opened with
     // Set by the preparation: the hierarchy of the instance list, and the group's place among
     // the per-thread lighting cursors (0: none, the cursor is looked up by the group).
     const fotrel::GroupAccel *accel;
@@ -101,12 +101,12 @@ enum : unsigned {
 namespace fotrel {
 
 struct SceneState {
-    SceneNode empty_object{};         // the scene group's object
-    SceneGroup scene_group{};         // its instance list is the list of visible objects
+    SceneNode empty_object{}; // the scene group's object
+    SceneGroup scene_group{}; // its instance list is the list of visible objects
     SceneGroup *current_group = &scene_group;
     SceneGroup *current_block = nullptr; // the group of the open primitive block
     SceneNode *current_solid = nullptr;
-    SceneNode *objects = nullptr;     // top-level objects, newest first
+    SceneNode *objects = nullptr;      // top-level objects, newest first
     SceneGroup *free_groups = nullptr; // groups made outside any primitive block
     unsigned block_flags = 0;
     NamedObject *names = nullptr;

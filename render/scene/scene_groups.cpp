@@ -6,8 +6,8 @@
 // opened outside a primitive block. An order error clears every flag and leaves the current
 // group as it was.
 #include "fotrel/frame.h"
-#include "render/core/allocator.h"
 #include "render/api/attributes.h"
+#include "render/core/allocator.h"
 #include "render/core/render_context.h"
 #include "render/scene/scene.h"
 
@@ -68,17 +68,20 @@ struct ObjectGroupKind {
     const char *end_outside_block;
 };
 
-constexpr ObjectGroupKind Reflect{BLOCK_REFLECT, GROUP_REFLECT,
+constexpr ObjectGroupKind Reflect{BLOCK_REFLECT,
+                                  GROUP_REFLECT,
                                   "RiPrimitiveBeginの前にRiReflectBeginを指定した",
                                   "RiReflectEndの前にRiReflectBeginを指定した",
                                   "RiReflectBeginの前にRiReflectEndを指定した",
                                   "RiPrimitiveBeginの前にRiReflectEndを指定した"};
-constexpr ObjectGroupKind Refract{BLOCK_REFRACT, GROUP_REFRACT,
+constexpr ObjectGroupKind Refract{BLOCK_REFRACT,
+                                  GROUP_REFRACT,
                                   "RiPrimitiveBeginの前にRiRefractBeginを指定した",
                                   "RiRefractEndの前にRiRefractBeginを指定した",
                                   "RiRefractBeginの前にRiRefractEndを指定した",
                                   "RiPrimitiveBeginの前にRiRefractEndを指定した"};
-constexpr ObjectGroupKind Diffuse{BLOCK_DIFFUSE, GROUP_DIFFUSE,
+constexpr ObjectGroupKind Diffuse{BLOCK_DIFFUSE,
+                                  GROUP_DIFFUSE,
                                   "RiPrimitiveBeginの前にRiDiffuseBeginを指定した",
                                   "RiDiffuseEndの前にRiDiffuseBeginを指定した",
                                   "RiDiffuseBeginの前にRiDiffuseEndを指定した",

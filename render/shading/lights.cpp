@@ -29,8 +29,8 @@ t_raylight *create_light(ShaderKind kind, const t_rayshadertbl *table, const RiP
     }
     ShaderState &shaders = render_context().shaders;
     t_raylight *&list = kind == ShaderKind::VolumeLight ? shaders.volume_lights
-                        : table->lightvector          ? shaders.lights
-                                                      : shaders.ambient_lights;
+                        : table->lightvector            ? shaders.lights
+                                                        : shaders.ambient_lights;
     light->next = list;
     list = light;
     light->on = 1;
@@ -73,14 +73,14 @@ t_raylight *RiVolumeLightSourceV(const t_rayshadertbl *table, const RiParam *par
 }
 
 // The variadic forms pack their pairs and call the array forms.
-#define FOTREL_DEFINE_VARIADIC_LIGHT(Name, First)                                             \
-    t_raylight *Name(First first, ...)                                                       \
-    {                                                                                        \
-        va_list args;                                                                        \
-        va_start(args, first);                                                               \
-        const std::vector<RiParam> pairs = ri_pack_params(args);                             \
-        va_end(args);                                                                        \
-        return Name##V(first, pairs.data());                                                 \
+#define FOTREL_DEFINE_VARIADIC_LIGHT(Name, First)                                                                      \
+    t_raylight *Name(First first, ...)                                                                                 \
+    {                                                                                                                  \
+        va_list args;                                                                                                  \
+        va_start(args, first);                                                                                         \
+        const std::vector<RiParam> pairs = ri_pack_params(args);                                                       \
+        va_end(args);                                                                                                  \
+        return Name##V(first, pairs.data());                                                                           \
     }
 
 FOTREL_DEFINE_VARIADIC_LIGHT(RiLightSource, const char *)

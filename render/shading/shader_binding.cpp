@@ -3,11 +3,11 @@
 // painter slots), or run at once (deformations).
 #include "fotrel/shaders.h"
 
-#include "render/core/allocator.h"
 #include "render/api/attributes.h"
+#include "render/api/transform.h"
+#include "render/core/allocator.h"
 #include "render/core/matrix.h"
 #include "render/core/render_context.h"
-#include "render/api/transform.h"
 #include "render/shading/shader_binding.h"
 #include "render/shading/shader_tables.h"
 
@@ -149,21 +149,11 @@ void bind(ShaderKind kind, const t_rayshadertbl *table, const RiParam *params)
 {
     ShaderState &shaders = render_context().shaders;
     switch (kind) {
-    case ShaderKind::Deformation:
-        run_deformation(table, params);
-        break;
-    case ShaderKind::Texture:
-        bind_texture(table, params);
-        break;
-    case ShaderKind::Imager:
-        bind_global(shaders.imager_slot, shaders.imager, table, params);
-        break;
-    case ShaderKind::Painter:
-        bind_global(shaders.painter_slot, shaders.painter, table, params);
-        break;
-    default:
-        bind_to_attributes(kind, table, params);
-        break;
+    case ShaderKind::Deformation: run_deformation(table, params); break;
+    case ShaderKind::Texture: bind_texture(table, params); break;
+    case ShaderKind::Imager: bind_global(shaders.imager_slot, shaders.imager, table, params); break;
+    case ShaderKind::Painter: bind_global(shaders.painter_slot, shaders.painter, table, params); break;
+    default: bind_to_attributes(kind, table, params); break;
     }
 }
 
@@ -178,30 +168,30 @@ void bind_shader(ShaderKind kind, const char *name, const RiParam *params)
 } // namespace fotrel
 
 // Every kind's named and table forms, variadic and array.
-#define FOTREL_DEFINE_BINDING(Name, Kind)                                                     \
-    void Name##V(const char *name, const RiParam *params)                                    \
-    {                                                                                        \
-        fotrel::bind_shader(fotrel::ShaderKind::Kind, name, params);                         \
-    }                                                                                        \
-    void Name##V(const t_rayshadertbl *table, const RiParam *params)                         \
-    {                                                                                        \
-        fotrel::bind(fotrel::ShaderKind::Kind, table, params);                               \
-    }                                                                                        \
-    void Name(const char *name, ...)                                                         \
-    {                                                                                        \
-        va_list args;                                                                        \
-        va_start(args, name);                                                                \
-        const std::vector<RiParam> pairs = ri_pack_params(args);                               \
-        va_end(args);                                                                        \
-        Name##V(name, pairs.data());                                                         \
-    }                                                                                        \
-    void Name(const t_rayshadertbl *table, ...)                                              \
-    {                                                                                        \
-        va_list args;                                                                        \
-        va_start(args, table);                                                               \
-        const std::vector<RiParam> pairs = ri_pack_params(args);                               \
-        va_end(args);                                                                        \
-        Name##V(table, pairs.data());                                                        \
+#define FOTREL_DEFINE_BINDING(Name, Kind)                                                                              \
+    void Name##V(const char *name, const RiParam *params)                                                              \
+    {                                                                                                                  \
+        fotrel::bind_shader(fotrel::ShaderKind::Kind, name, params);                                                   \
+    }                                                                                                                  \
+    void Name##V(const t_rayshadertbl *table, const RiParam *params)                                                   \
+    {                                                                                                                  \
+        fotrel::bind(fotrel::ShaderKind::Kind, table, params);                                                         \
+    }                                                                                                                  \
+    void Name(const char *name, ...)                                                                                   \
+    {                                                                                                                  \
+        va_list args;                                                                                                  \
+        va_start(args, name);                                                                                          \
+        const std::vector<RiParam> pairs = ri_pack_params(args);                                                       \
+        va_end(args);                                                                                                  \
+        Name##V(name, pairs.data());                                                                                   \
+    }                                                                                                                  \
+    void Name(const t_rayshadertbl *table, ...)                                                                        \
+    {                                                                                                                  \
+        va_list args;                                                                                                  \
+        va_start(args, table);                                                                                         \
+        const std::vector<RiParam> pairs = ri_pack_params(args);                                                       \
+        va_end(args);                                                                                                  \
+        Name##V(table, pairs.data());                                                                                  \
     }
 
 FOTREL_DEFINE_BINDING(RiSurface, Surface)

@@ -12,9 +12,9 @@ struct ShaderState {
     t_raylight *volume_lights = nullptr;  // newest first
     t_rayshader imager_slot{};
     t_rayshader painter_slot{};
-    t_rayshader *imager = nullptr;        // &imager_slot once an imager is bound
-    t_rayshader *painter = nullptr;       // &painter_slot once a painter is bound
-    color captured_background;            // backcolor when the last volume shader was bound
+    t_rayshader *imager = nullptr;  // &imager_slot once an imager is bound
+    t_rayshader *painter = nullptr; // &painter_slot once a painter is bound
+    color captured_background;      // backcolor when the last volume shader was bound
 };
 
 } // namespace fotrel

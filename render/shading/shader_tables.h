@@ -12,9 +12,25 @@ struct ShaderEntry {
 };
 
 enum class ShaderKind {
-    Surface, Displacement, Deformation, Texture, Imager, Painter, Atmosphere, Interior, Exterior,
-    Hit, ReduceShadow, ReduceReflect, ReduceRefract, ReduceDiffuse, MappingCoordinates,
-    MetaWeight, Background, Light, VolumeLight,
+    Surface,
+    Displacement,
+    Deformation,
+    Texture,
+    Imager,
+    Painter,
+    Atmosphere,
+    Interior,
+    Exterior,
+    Hit,
+    ReduceShadow,
+    ReduceReflect,
+    ReduceRefract,
+    ReduceDiffuse,
+    MappingCoordinates,
+    MetaWeight,
+    Background,
+    Light,
+    VolumeLight,
 };
 
 /// Ends every shader table; a table holding only the end makes every name unknown.

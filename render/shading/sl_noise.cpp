@@ -17,8 +17,8 @@ namespace {
 
 constexpr int LatticeSize = 31;
 constexpr unsigned char Lattice[LatticeSize] = {
-    90,  130, 230, 66,  136, 205, 187, 15,  164, 150, 44,  222, 243, 95,  60, 80,
-    36,  97,  191, 215, 239, 209, 22,  161, 238, 117, 44,  203, 187, 104, 177,
+    90, 130, 230, 66,  136, 205, 187, 15,  164, 150, 44, 222, 243, 95,  60,  80,
+    36, 97,  191, 215, 239, 209, 22,  161, 238, 117, 44, 203, 187, 104, 177,
 };
 
 // Steps of the cell number per unit of x, y and z.
@@ -65,10 +65,7 @@ float towards(float r, double f, int index) { return float(double(r) + f * (Latt
 
 } // namespace
 
-float noise(float)
-{
-    return float(fotrel::random_generator().next()) / float(fotrel::RandomMax);
-}
+float noise(float) { return float(fotrel::random_generator().next()) / float(fotrel::RandomMax); }
 
 float noise(float x, float y)
 {

@@ -4,9 +4,9 @@
 #include "fotrel/shading.h"
 #include "render/core/errors.h"
 #include "render/core/render_context.h"
-#include "render/trace/trace_context.h"
 #include "render/trace/group_accel.h"
 #include "render/trace/hit_test.h"
+#include "render/trace/trace_context.h"
 
 #include <algorithm>
 
@@ -58,8 +58,7 @@ t_csg *intersect_leaf(SceneNode *leaf, short kind)
         return nullptr;
     HitInterval interval{shading::HitEntry, shading::HitExit, leaf, shading::HitPart,
                          shading::HitAttribute ? shading::HitAttribute : leaf->attributes};
-    if (!primitive.group && interval.attributes && interval.attributes->hit &&
-        !passes_hit_test(interval))
+    if (!primitive.group && interval.attributes && interval.attributes->hit && !passes_hit_test(interval))
         return nullptr;
     const short group = primitive.group ? EVENT_GROUP : 0;
     MergeTable &table = trace_context().merge;
@@ -304,9 +303,6 @@ t_csg *merge(short type, t_csg *a, t_csg *b)
     return head;
 }
 
-t_csg *intersect_object(SceneNode *node, short kind)
-{
-    return intersect_node(node, kind);
-}
+t_csg *intersect_object(SceneNode *node, short kind) { return intersect_node(node, kind); }
 
 } // namespace fotrel

@@ -61,9 +61,8 @@ void split_entries(Entries &entries, int first, int count)
     const point extent = box.max - box.min;
     const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
     auto begin = entries.begin() + first;
-    std::nth_element(begin, begin + count / 2, begin + count, [axis](const auto &a, const auto &b) {
-        return centre(a.box, axis) < centre(b.box, axis);
-    });
+    std::nth_element(begin, begin + count / 2, begin + count,
+                     [axis](const auto &a, const auto &b) { return centre(a.box, axis) < centre(b.box, axis); });
 }
 
 void set_child(GroupAccel::Node &node, int slot, const BoundingBox &box, int child)
@@ -110,8 +109,8 @@ int build_node(GroupAccel &accel, Entries &entries, int first, int count)
         }
         const int begin = ranges[slot][0], size = ranges[slot][1];
         const BoundingBox box = entries_box(entries, begin, size);
-        const int child = size == 1 ? -1 - entries[static_cast<std::size_t>(begin)].order
-                                    : build_node(accel, entries, begin, size);
+        const int child =
+            size == 1 ? -1 - entries[static_cast<std::size_t>(begin)].order : build_node(accel, entries, begin, size);
         set_child(accel.nodes[static_cast<std::size_t>(index)], slot, box, child);
     }
     return index;
@@ -288,10 +287,7 @@ inline unsigned meets(const GroupAccel::Node &node, const RegularRay &ray)
 }
 #endif
 
-std::unordered_map<const SceneInstance *, GroupAccel> &table()
-{
-    return render_context().accelerations;
-}
+std::unordered_map<const SceneInstance *, GroupAccel> &table() { return render_context().accelerations; }
 
 } // namespace
 

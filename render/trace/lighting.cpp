@@ -6,11 +6,11 @@
 #include "fotrel/shader.h"
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
-#include "render/trace/ray_level.h"
 #include "render/core/render_context.h"
-#include "render/trace/trace_context.h"
 #include "render/core/vector_math.h"
 #include "render/shading/random.h"
+#include "render/trace/ray_level.h"
+#include "render/trace/trace_context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,7 +113,7 @@ void secondary_ray(const SceneGroup &group, RayKind kind, GraphicsState &attribu
             return;
         const point saved_p = P;
         const point incoming = I;
-        const t_rayshader *reduce = kind == RayKind::Reflection ? attributes.reduce_reflect
+        const t_rayshader *reduce = kind == RayKind::Reflection   ? attributes.reduce_reflect
                                     : kind == RayKind::Refraction ? attributes.reduce_refract
                                                                   : attributes.reduce_diffuse;
         // Direction and origin.
@@ -127,8 +127,8 @@ void secondary_ray(const SceneGroup &group, RayKind kind, GraphicsState &attribu
         } else {
             direction = ::reflect(incoming, N);
         }
-        const bool mirrored = kind == RayKind::Reflection ||
-                              (kind == RayKind::Refraction && direction == ::reflect(incoming, N));
+        const bool mirrored =
+            kind == RayKind::Reflection || (kind == RayKind::Refraction && direction == ::reflect(incoming, N));
         SampleRecord *samples = sampling(group);
         if (samples)
             direction = sample_direction(*samples, *group.radiosity, direction);
@@ -305,8 +305,7 @@ short next_contribution(const point &p, const point *axis, float angle)
                 result = ILLUMINANCE_MIRROR;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         const bool sampling_more = sub->radiosity && sub->kind != GROUP_LIGHT &&
                                    context.samples[std::clamp<int>(RayDepth + 1, 1, SampleLevels)].counter != 0;

@@ -129,7 +129,8 @@ inline RayLevel::~RayLevel()
     saved_.restore();
 }
 
-inline DeeperRay::DeeperRay(GraphicsState &attributes) : context_(trace_context()), saved_attributes_(context_.group_attributes)
+inline DeeperRay::DeeperRay(GraphicsState &attributes)
+    : context_(trace_context()), saved_attributes_(context_.group_attributes)
 {
     ++shading::RayDepth;
     context_.group_attributes = &attributes;

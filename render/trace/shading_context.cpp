@@ -29,9 +29,9 @@ constinit thread_local IORStack iors{};
 
 const ShadingPointers &pointers()
 {
-    static thread_local const ShadingPointers each_thread{
-        &Cs, &Os, &Ci, &Oi, &Cl, &eta, &CurrentIOR, &HitEntry, &HitExit, &u, &v, &s, &t,
-        &P, &dPdu, &dPdv, &N, &I, &E, &L};
+    static thread_local const ShadingPointers each_thread{&Cs,       &Os,      &Ci, &Oi, &Cl, &eta, &CurrentIOR,
+                                                          &HitEntry, &HitExit, &u,  &v,  &s,  &t,   &P,
+                                                          &dPdu,     &dPdv,    &N,  &I,  &E,  &L};
     return each_thread;
 }
 

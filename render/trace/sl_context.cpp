@@ -3,8 +3,8 @@
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
 #include "render/core/render_context.h"
-#include "render/trace/trace_context.h"
 #include "render/core/vector_math.h"
+#include "render/trace/trace_context.h"
 
 float depth(const point &p)
 {

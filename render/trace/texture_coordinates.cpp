@@ -13,11 +13,8 @@ float lerp(float a, float b, float x) { return a + (b - a) * x; }
 bool wrap(float &value, short mode)
 {
     switch (mode) {
-    case WRAP_CLAMP:
-        value = value < 0 ? 0 : value > 1 ? 1 : value;
-        return true;
-    case WRAP_BLACK:
-        return value >= 0 && value <= 1;
+    case WRAP_CLAMP: value = value < 0 ? 0 : value > 1 ? 1 : value; return true;
+    case WRAP_BLACK: return value >= 0 && value <= 1;
     default:
         value = std::fmod(value, 1.0f);
         if (value < 0)

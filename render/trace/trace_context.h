@@ -31,8 +31,8 @@ enum : short {
 struct t_csg {
     t_csg *next;
     short kind;
-    short delta;   // +1 into the solid, -1 out of it
-    short count;   // running count of the last merge
+    short delta; // +1 into the solid, -1 out of it
+    short count; // running count of the last merge
     float distance;
     HitInterval interval;
 };
@@ -64,12 +64,12 @@ struct TraceContext {
     MergeTable merge;
     Candidate candidates[MergeTableSize];
     int candidate_count = 0;
-    SceneGroup *current_group = nullptr;        // the group the ray travels in
-    GraphicsState *group_attributes = nullptr;  // and its attribute record
-    GraphicsState *outer_medium = nullptr;      // the object the ray started inside, if any
+    SceneGroup *current_group = nullptr;       // the group the ray travels in
+    GraphicsState *group_attributes = nullptr; // and its attribute record
+    GraphicsState *outer_medium = nullptr;     // the object the ray started inside, if any
     SceneInstance *hit_instance = nullptr;
-    std::vector<SceneNode *> spine;             // reused by the CSG walk
-    std::vector<int> along_ray;                 // instances a ray's path meets, by list order
+    std::vector<SceneNode *> spine; // reused by the CSG walk
+    std::vector<int> along_ray;     // instances a ray's path meets, by list order
     // Operands of a long solid a ray's path meets, one list per nesting of long solids (a deque:
     // a nested solid's new list leaves the outer lists where they are).
     std::deque<std::vector<int>> chain_orders;

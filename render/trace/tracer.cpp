@@ -3,12 +3,12 @@
 #include "fotrel/primitive.h"
 #include "fotrel/reflectance.h"
 #include "fotrel/shading.h"
-#include "render/trace/group_accel.h"
 #include "render/core/render_context.h"
-#include "render/trace/texture_coordinates.h"
-#include "render/trace/trace_context.h"
 #include "render/core/vector_math.h"
 #include "render/shading/lights.h"
+#include "render/trace/group_accel.h"
+#include "render/trace/texture_coordinates.h"
+#include "render/trace/trace_context.h"
 
 #include <algorithm>
 

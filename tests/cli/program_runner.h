@@ -9,8 +9,8 @@
 namespace cli_testing {
 
 struct ProgramResult {
-    int exit_code = -1;  ///< the exit status, -1 when the program did not exit by itself
-    int signal = 0;      ///< the signal that ended it, 0 for none
+    int exit_code = -1; ///< the exit status, -1 when the program did not exit by itself
+    int signal = 0;     ///< the signal that ended it, 0 for none
     std::string out, err;
     /// A sanitizer reported a fault (it ends the program with status 1, like a script error).
     bool sanitizer_report() const

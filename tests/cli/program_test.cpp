@@ -119,8 +119,14 @@ TEST(Program, UsageErrorsAndUnreadableFilesExitTwo)
     w.write("a.ray", "Color 1\n");
     fs::create_directory(w.path() / "dir.ray");
     const std::vector<std::vector<std::string>> cases = {
-        {}, {"--bogus", "a.ray"}, {"-o"}, {"--size", "0x0", "a.ray"}, {"missing.ray"}, {"a.ray", "missing.ray"},
-        {"dir.ray"}, {"--wire", "list.rat"},
+        {},
+        {"--bogus", "a.ray"},
+        {"-o"},
+        {"--size", "0x0", "a.ray"},
+        {"missing.ray"},
+        {"a.ray", "missing.ray"},
+        {"dir.ray"},
+        {"--wire", "list.rat"},
     };
     for (const auto &args : cases) {
         const ProgramResult r = w.run(args);
@@ -217,7 +223,8 @@ TEST(Program, BadInputNeverCrashes)
         {"nul.ray", std::string("Color 1\0\0\0Color 2\n", 18)},
         {"handles.ray", "p = Primitive \"sphere\"\nPrim \"sphere\" { Color 1 }\nLig p { }\nSolidInstance \"x\"\n"},
         {"memory.ray", "Begin \"pri\"\nDisplay \"x\" \"file\" \"rgb\"\nWorldBegin\nWorldEnd\n"},
-        {"hugeformat.ray", "Format 32767 32767 1\nDisplay \"w\" \"window\" \"rgb\"\nPixelStep 64 64\nWorldBegin\nWorldEnd\n"},
+        {"hugeformat.ray",
+         "Format 32767 32767 1\nDisplay \"w\" \"window\" \"rgb\"\nPixelStep 64 64\nWorldBegin\nWorldEnd\n"},
         {"badformat.ray", "Format -5 0 -1\nWorldBegin\nWorldEnd\n"},
         {"binary-names.rat", "<< \xff\xfe\x01\n"},
         // Numbers that are not numbers, or too large for a pixel: NaN and infinite colours reach
@@ -228,8 +235,10 @@ TEST(Program, BadInputNeverCrashes)
         {"nanexposure.ray", "Format 16 12 1\nPixelStep 1 1\nExposure 0/0 0/0\nDisplay \"w\" \"window\" \"rgb\"\n"
                             "WorldBegin\nWorldEnd\n"},
         {"hugestep.ray", "Format 16 12 1\nPixelStep 1e30 1\nDisplay \"w\" \"window\" \"rgb\"\nWorldBegin\nWorldEnd\n"},
-        {"nanaspect.ray", "Format 16 12 1\nFrameAspectRatio 0/0\nDisplay \"w\" \"window\" \"rgb\"\nWorldBegin\nWorldEnd\n"},
-        {"hugeaspect.ray", "Format 16 12 1\nFrameAspectRatio 1e30\nDisplay \"w\" \"window\" \"rgb\"\nWorldBegin\nWorldEnd\n"},
+        {"nanaspect.ray",
+         "Format 16 12 1\nFrameAspectRatio 0/0\nDisplay \"w\" \"window\" \"rgb\"\nWorldBegin\nWorldEnd\n"},
+        {"hugeaspect.ray",
+         "Format 16 12 1\nFrameAspectRatio 1e30\nDisplay \"w\" \"window\" \"rgb\"\nWorldBegin\nWorldEnd\n"},
     };
     for (const auto &c : cases) {
         Workspace w;
@@ -238,7 +247,7 @@ TEST(Program, BadInputNeverCrashes)
         EXPECT_EQ(r.signal, 0) << c.name;
         EXPECT_FALSE(r.sanitizer_report()) << c.name << "\n" << r.err.substr(0, 2000);
         EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << c.name << ": exit " << r.exit_code << "\n"
-                                                         << r.err.substr(0, 500);
+                                                          << r.err.substr(0, 500);
         EXPECT_TRUE(no_temporary_files(w)) << c.name;
     }
 }

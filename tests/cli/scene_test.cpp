@@ -68,11 +68,15 @@ std::string lit_wall(const std::string &surface, const std::string &casters)
            "        far = Primitive \"sphere\" \"Sc\" [100, 100, -100] \"Sr\" 1\n"
            "    }\n"
            "    att {\n"
-           "        Surface " + surface + "\n"
+           "        Surface " +
+           surface +
+           "\n"
            "        wall = Primitive \"plane\" \"Pn\" [0, 0, -1] \"Pd\" [0, 0, 10]\n"
            "    }\n"
            "    Prim wall {\n"
-           "        Lig sun {\n" + casters + "        }\n"
+           "        Lig sun {\n" +
+           casters +
+           "        }\n"
            "    }\n"
            "WorldEnd\n";
 }
@@ -212,8 +216,8 @@ TEST(Scene, ALongDifferenceRendersTheSameWithAndWithoutABound)
 {
     ProgramResult plain_run, bounded_run;
     const Picture plain = render(long_difference(""), "96x72", &plain_run);
-    const Picture bounded = render(long_difference("        Bound [-3.1, 3.1, -0.9, -0.1, 0.9, 7.1]\n"), "96x72",
-                                   &bounded_run);
+    const Picture bounded =
+        render(long_difference("        Bound [-3.1, 3.1, -0.9, -0.1, 0.9, 7.1]\n"), "96x72", &bounded_run);
     EXPECT_EQ(plain_run.err.find("マージテーブルオーバフロー"), std::string::npos) << plain_run.err;
     EXPECT_EQ(bounded_run.err.find("マージテーブルオーバフロー"), std::string::npos) << bounded_run.err;
     ASSERT_EQ(plain.width, 96);

@@ -12,24 +12,26 @@ using MapDirection = MapFixture;
 // 16 x 16 texels whose chosen components rise 16 per texel along x (or y): heights
 // h = 256 s / 255 between the edge texels, so dh/ds = 256 / 255.
 constexpr float slope = 256.0f / 255.0f;
-Picture ramp(bool along_y, bool red, bool green, bool blue) {
+Picture ramp(bool along_y, bool red, bool green, bool blue)
+{
     Picture p(16, 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const auto v = std::uint8_t(16 * (along_y ? y : x) + 8);
-            p.at(x, y) = {red ? v : std::uint8_t(0), green ? v : std::uint8_t(0),
-                          blue ? v : std::uint8_t(0)};
+            p.at(x, y) = {red ? v : std::uint8_t(0), green ? v : std::uint8_t(0), blue ? v : std::uint8_t(0)};
         }
     return p;
 }
 
-void expect_near(const point &got, const point &want, float tolerance = 1e-4f) {
+void expect_near(const point &got, const point &want, float tolerance = 1e-4f)
+{
     EXPECT_NEAR(got.x, want.x, tolerance);
     EXPECT_NEAR(got.y, want.y, tolerance);
     EXPECT_NEAR(got.z, want.z, tolerance);
 }
 
-TEST_F(MapBump, MinusSurfaceGradientForTheCallersTangents) {
+TEST_F(MapBump, MinusSurfaceGradientForTheCallersTangents)
+{
     Map *along_s = open("s.png", png_file(ramp(false, true, true, true)));
     Map *along_t = open("t.png", png_file(ramp(true, true, true, true)));
     Map *coarse = open("s.png", png_file(ramp(false, true, true, true)), 1);
@@ -57,15 +59,15 @@ TEST_F(MapBump, MinusSurfaceGradientForTheCallersTangents) {
     }
 }
 
-TEST_F(MapBump, ChannelGivesTheHeights) {
+TEST_F(MapBump, ChannelGivesTheHeights)
+{
     Map *map = open("green.png", png_file(ramp(false, false, true, false)));
     ASSERT_NE(map, nullptr) << error();
     const point n{0, 0, 1}, a{1, 0, 0}, b{0, 1, 0};
     const struct {
         short channel;
         float dh;
-    } cases[] = {{MapRed, 0}, {MapGreen, slope}, {MapBlue, 0}, {MapLargest, slope},
-                 {MapColor, slope / 3}};
+    } cases[] = {{MapRed, 0}, {MapGreen, slope}, {MapBlue, 0}, {MapLargest, slope}, {MapColor, slope / 3}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.channel);
         map->MapSetMode(c.channel, MapClamp, MapClamp);
@@ -73,7 +75,8 @@ TEST_F(MapBump, ChannelGivesTheHeights) {
     }
 }
 
-TEST_F(MapBump, ZeroWhereThereIsNothingToBend) {
+TEST_F(MapBump, ZeroWhereThereIsNothingToBend)
+{
     Map *flat = open("flat.hgt", raw_file(Picture(8, 8, Texel{90, 90, 90}), true));
     Map *map = open("ramp.png", png_file(ramp(false, true, true, true)));
     ASSERT_TRUE(flat && map) << error();
@@ -92,7 +95,8 @@ TEST_F(MapBump, ZeroWhereThereIsNothingToBend) {
     EXPECT_EQ(map->MapBump(0.5f, 0.5f, &n, &bad, &b), (point{}));
 }
 
-TEST_F(MapDirection, LatitudeLongitude) {
+TEST_F(MapDirection, LatitudeLongitude)
+{
     Map *map = open("sky.hgt", raw_file(Picture(4, 2), true));
     ASSERT_NE(map, nullptr) << error();
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -100,10 +104,11 @@ TEST_F(MapDirection, LatitudeLongitude) {
         point d;
         float u, v;
     } cases[] = {
-        {{0, 0, -1}, 0.5f, 0},      {{0, 0, -7}, 0.5f, 0},      {{0, 0, 1}, 0.5f, 1},
-        {{1, 0, 0}, 0, 0.5f},       {{0, 1, 0}, 0.25f, 0.5f},   {{-1, 0, 0}, 0.5f, 0.5f},
-        {{0, -1, 0}, 0.75f, 0.5f},  {{1, 1, -1.41421356f}, 0.125f, 0.25f},
-        {{0, 0, 0}, 0.5f, 0.5f},    {{nan, 0, 1}, 0.5f, 0.5f},
+        {{0, 0, -1}, 0.5f, 0},     {{0, 0, -7}, 0.5f, 0},
+        {{0, 0, 1}, 0.5f, 1},      {{1, 0, 0}, 0, 0.5f},
+        {{0, 1, 0}, 0.25f, 0.5f},  {{-1, 0, 0}, 0.5f, 0.5f},
+        {{0, -1, 0}, 0.75f, 0.5f}, {{1, 1, -1.41421356f}, 0.125f, 0.25f},
+        {{0, 0, 0}, 0.5f, 0.5f},   {{nan, 0, 1}, 0.5f, 0.5f},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.d.x << "," << c.d.y << "," << c.d.z);

@@ -14,7 +14,8 @@ namespace {
 
 using MapOpenError = MapFixture;
 
-Picture small_picture() {
+Picture small_picture()
+{
     Picture p(5, 3);
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x)
@@ -24,7 +25,8 @@ Picture small_picture() {
 const std::vector<Texel> palette = {{10, 20, 30}, {200, 100, 50}};
 
 // CRC-32 of PNG chunks, to damage a header without the checksum giving it away first.
-std::uint32_t crc32(const std::uint8_t *data, std::size_t n) {
+std::uint32_t crc32(const std::uint8_t *data, std::size_t n)
+{
     std::uint32_t crc = 0xffffffffu;
     for (std::size_t i = 0; i < n; ++i) {
         crc ^= data[i];
@@ -34,13 +36,15 @@ std::uint32_t crc32(const std::uint8_t *data, std::size_t n) {
     return ~crc;
 }
 
-void put_u32_be(Bytes &b, std::size_t at, std::uint32_t v) {
+void put_u32_be(Bytes &b, std::size_t at, std::uint32_t v)
+{
     for (int i = 0; i < 4; ++i)
         b.at(at + std::size_t(i)) = std::uint8_t(v >> (24 - 8 * i));
 }
 
 // The PNG with its header's width and height replaced (and the header's CRC made right).
-Bytes png_sized(std::uint32_t width, std::uint32_t height) {
+Bytes png_sized(std::uint32_t width, std::uint32_t height)
+{
     Bytes b = png_file(small_picture());
     put_u32_be(b, 16, width);
     put_u32_be(b, 20, height);
@@ -49,7 +53,8 @@ Bytes png_sized(std::uint32_t width, std::uint32_t height) {
 }
 
 // The JPEG with its frame header's size replaced.
-Bytes jpeg_sized(std::uint16_t width, std::uint16_t height) {
+Bytes jpeg_sized(std::uint16_t width, std::uint16_t height)
+{
     Bytes b = jpeg_file(small_picture());
     for (std::size_t i = 2; i + 9 < b.size(); ++i)
         if (b[i] == 0xff && b[i + 1] == 0xc0) {
@@ -73,7 +78,8 @@ struct BadFile {
     const char *reason;
 };
 
-std::vector<BadFile> bad_files() {
+std::vector<BadFile> bad_files()
+{
     const Bytes png = png_file(small_picture());
     const Bytes jpeg = jpeg_file(small_picture());
     const Bytes bmp = bmp_file(small_picture(), 8, palette);
@@ -103,8 +109,7 @@ std::vector<BadFile> bad_files() {
         {"bmp_core_header", "core.bmp", with_u32(bmp, 14, 12), "header of 12 bytes"},
         {"bmp_info_beyond_file", "info.bmp", with_u32(bmp, 14, 100000), "truncated BMP header"},
         {"bmp_zero_width", "w0.bmp", with_u32(bmp, 18, 0), "invalid size"},
-        {"bmp_size_overflow", "big.bmp", with_u32(with_u32(bmp, 18, 0x7fffffff), 22, 0x80000000),
-         "too large"},
+        {"bmp_size_overflow", "big.bmp", with_u32(with_u32(bmp, 18, 0x7fffffff), 22, 0x80000000), "too large"},
         {"bmp_rows_beyond_file", "tall.bmp", with_u32(bmp, 22, 10000), "pixel data truncated"},
         {"bmp_pixels_cut", "pix.bmp", drop(bmp, 9), "pixel data truncated"},
         {"bmp_offset_beyond_file", "off.bmp", with_u32(bmp, 10, 0xfffffff0), "pixel data truncated"},
@@ -123,7 +128,8 @@ std::vector<BadFile> bad_files() {
 }
 
 // The map is null and the thread's error names the file and the reason.
-void expect_failure(Map *map, const std::string &name, const std::string &reason) {
+void expect_failure(Map *map, const std::string &name, const std::string &reason)
+{
     EXPECT_EQ(map, nullptr);
     char buffer[MapErrorSize];
     const std::string message = GetMapError(buffer);
@@ -132,27 +138,28 @@ void expect_failure(Map *map, const std::string &name, const std::string &reason
     EXPECT_LE(message.size(), 79u) << message;
 }
 
-TEST_F(MapOpenError, EachBadFileGivesNullAndNamesFileAndReason) {
+TEST_F(MapOpenError, EachBadFileGivesNullAndNamesFileAndReason)
+{
     for (const BadFile &bad : bad_files()) {
         SCOPED_TRACE(bad.label);
         expect_failure(open(bad.name, bad.bytes), bad.name, bad.reason);
     }
 }
 
-TEST_F(MapOpenError, MissingFileFolderPipeAndNoName) {
-    expect_failure(manager.OpenMap((dir.path() + "/absent.png").c_str(), 0),
-                   "absent.png", "cannot open (No such file or directory)");
+TEST_F(MapOpenError, MissingFileFolderPipeAndNoName)
+{
+    expect_failure(manager.OpenMap((dir.path() + "/absent.png").c_str(), 0), "absent.png",
+                   "cannot open (No such file or directory)");
     ::mkdir((dir.path() + "/folder.bmp").c_str(), 0755);
-    expect_failure(manager.OpenMap((dir.path() + "/folder.bmp").c_str(), 0),
-                   "folder.bmp", "not a regular file");
+    expect_failure(manager.OpenMap((dir.path() + "/folder.bmp").c_str(), 0), "folder.bmp", "not a regular file");
     ASSERT_EQ(::mkfifo((dir.path() + "/pipe.png").c_str(), 0600), 0);
-    expect_failure(manager.OpenMap((dir.path() + "/pipe.png").c_str(), 0), "pipe.png",
-                   "not a regular file");
+    expect_failure(manager.OpenMap((dir.path() + "/pipe.png").c_str(), 0), "pipe.png", "not a regular file");
     expect_failure(manager.OpenMap(nullptr, 0), "(no name)", "no map file named");
     expect_failure(manager.OpenMap("", 0), "(no name)", "no map file named");
 }
 
-TEST_F(MapOpenError, LongNameKeepsItsEndAndTheReasonWithin79Bytes) {
+TEST_F(MapOpenError, LongNameKeepsItsEndAndTheReasonWithin79Bytes)
+{
     const std::string name = dir.path() + "/" + std::string(150, 'n') + "_end.png";
     ASSERT_EQ(manager.OpenMap(name.c_str(), 0), nullptr);
     char buffer[120];
@@ -162,11 +169,11 @@ TEST_F(MapOpenError, LongNameKeepsItsEndAndTheReasonWithin79Bytes) {
     EXPECT_EQ(message.size(), 79u);
     EXPECT_EQ(message.rfind("...", 0), 0u) << message;
     EXPECT_NE(message.find("nnn_end.png: cannot open"), std::string::npos) << message;
-    EXPECT_TRUE(std::all_of(buffer + MapErrorSize, buffer + sizeof buffer,
-                            [](char c) { return c == '#'; }));
+    EXPECT_TRUE(std::all_of(buffer + MapErrorSize, buffer + sizeof buffer, [](char c) { return c == '#'; }));
 }
 
-TEST(MapErrorText, CutsNamesAndReasonsOnCharacterBoundaries) {
+TEST(MapErrorText, CutsNamesAndReasonsOnCharacterBoundaries)
+{
     // a name of 40 three-byte characters and a reason of 70 bytes
     std::string name;
     for (int i = 0; i < 40; ++i)
@@ -183,7 +190,8 @@ TEST(MapErrorText, CutsNamesAndReasonsOnCharacterBoundaries) {
 // and every prefix is refused except those that still hold every texel: a PNG without its end
 // chunk (12 bytes), a BMP without the padding of its last row, and the one length at which a
 // cut colour raw map is a whole height map of the same size.
-TEST_F(MapOpenError, EveryTruncationOfEveryFormatIsRefused) {
+TEST_F(MapOpenError, EveryTruncationOfEveryFormatIsRefused)
+{
     const std::size_t texels = 5 * 3;
     const struct {
         const char *name;
@@ -217,7 +225,8 @@ TEST_F(MapOpenError, EveryTruncationOfEveryFormatIsRefused) {
 
 // Random damage to headers and data: the map either opens and samples, or is refused with a
 // message; nothing crashes or reads outside the file (the sanitizer build checks the latter).
-TEST_F(MapOpenError, RandomDamageNeverCrashes) {
+TEST_F(MapOpenError, RandomDamageNeverCrashes)
+{
     const struct {
         const char *name;
         Bytes bytes;
@@ -236,8 +245,7 @@ TEST_F(MapOpenError, RandomDamageNeverCrashes) {
             const int changes = 1 + int(random() % 4);
             for (int k = 0; k < changes; ++k) {
                 // mostly the first 64 bytes, where the headers are
-                const std::size_t span = random() % 3 ? std::min<std::size_t>(64, damaged.size())
-                                                      : damaged.size();
+                const std::size_t span = random() % 3 ? std::min<std::size_t>(64, damaged.size()) : damaged.size();
                 damaged[random() % span] = std::uint8_t(random());
             }
             Map *map = open(file.name, damaged);

@@ -14,11 +14,10 @@ namespace {
 
 using MapManagerTest = MapFixture;
 
-const mipmap::Pyramid *pyramid_of(Map *map) {
-    return static_cast<mipmap::MapHandle *>(map)->pyramid().get();
-}
+const mipmap::Pyramid *pyramid_of(Map *map) { return static_cast<mipmap::MapHandle *>(map)->pyramid().get(); }
 
-TEST_F(MapManagerTest, OpensOfOneFileShareItsPyramidButNotTheirMode) {
+TEST_F(MapManagerTest, OpensOfOneFileShareItsPyramidButNotTheirMode)
+{
     const std::string name = dir.write("shared.hgt", raw_file(Picture(2, 2, Texel{200, 200, 200}), true));
     Map *first = manager.OpenMap(name.c_str(), 0);
     Map *second = manager.OpenMap(name.c_str(), 1);
@@ -33,7 +32,8 @@ TEST_F(MapManagerTest, OpensOfOneFileShareItsPyramidButNotTheirMode) {
     EXPECT_NE(second->MapLookup(1.5f, 0.5f, nullptr), (color{}));
 }
 
-TEST_F(MapManagerTest, AChangedFileIsReadAgainAndOldMapsKeepTheirPicture) {
+TEST_F(MapManagerTest, AChangedFileIsReadAgainAndOldMapsKeepTheirPicture)
+{
     const std::string name = dir.write("changing.hgt", raw_file(Picture(2, 2, Texel{10, 10, 10}), true));
     Map *before = manager.OpenMap(name.c_str(), 0);
     ASSERT_NE(before, nullptr) << error();
@@ -49,7 +49,8 @@ TEST_F(MapManagerTest, AChangedFileIsReadAgainAndOldMapsKeepTheirPicture) {
     EXPECT_EQ(manager.cached_files(), 1u);
 }
 
-TEST_F(MapManagerTest, ProcessManagerOpensMapsAndErrorsStayOnTheirThread) {
+TEST_F(MapManagerTest, ProcessManagerOpensMapsAndErrorsStayOnTheirThread)
+{
     MapManager *process = GetMapManager();
     ASSERT_EQ(process, GetMapManager());
     const std::string name = dir.write("process.png", png_file(Picture(3, 3, Texel{1, 2, 3})));
@@ -68,7 +69,8 @@ TEST_F(MapManagerTest, ProcessManagerOpensMapsAndErrorsStayOnTheirThread) {
     EXPECT_NE(error().find("main_missing.png"), std::string::npos) << error();
 }
 
-TEST_F(MapManagerTest, ManyThreadsLookUpOneMapAndOpenOneFile) {
+TEST_F(MapManagerTest, ManyThreadsLookUpOneMapAndOpenOneFile)
+{
     Picture p(64, 64);
     for (std::size_t i = 0; i < p.texels.size(); ++i)
         p.texels[i] = {std::uint8_t(i * 7), std::uint8_t(i * 13), std::uint8_t(i / 16)};
@@ -91,8 +93,7 @@ TEST_F(MapManagerTest, ManyThreadsLookUpOneMapAndOpenOneFile) {
             opened[std::size_t(k)] = mine ? pyramid_of(mine) : nullptr;
             for (int i = 0; i < 2000; ++i) {
                 map->MapSetMode(MapColor, MapPeriodic, MapClamp);
-                if (!(map->MapLookup(coordinate(i), coordinate(i * 3 + 1), nullptr) ==
-                      expected[std::size_t(i)]))
+                if (!(map->MapLookup(coordinate(i), coordinate(i * 3 + 1), nullptr) == expected[std::size_t(i)]))
                     ++wrong;
             }
         });

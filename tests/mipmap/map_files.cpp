@@ -12,14 +12,13 @@
 
 namespace maptest {
 
-Bytes png_file(const Picture &picture, PngKind kind) {
+Bytes png_file(const Picture &picture, PngKind kind)
+{
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = png_uint_32(picture.width);
     png.height = png_uint_32(picture.height);
-    png.format = kind == PngKind::rgb ? PNG_FORMAT_RGB
-               : kind == PngKind::rgba ? PNG_FORMAT_RGBA
-                                       : PNG_FORMAT_GRAY;
+    png.format = kind == PngKind::rgb ? PNG_FORMAT_RGB : kind == PngKind::rgba ? PNG_FORMAT_RGBA : PNG_FORMAT_GRAY;
     const int channels = kind == PngKind::rgb ? 3 : kind == PngKind::rgba ? 4 : 1;
     Bytes pixels;
     for (const Texel &t : picture.texels) {
@@ -36,7 +35,8 @@ Bytes png_file(const Picture &picture, PngKind kind) {
     return out;
 }
 
-Bytes jpeg_file(const Picture &picture, bool grey, int quality) {
+Bytes jpeg_file(const Picture &picture, bool grey, int quality)
+{
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -72,18 +72,20 @@ Bytes jpeg_file(const Picture &picture, bool grey, int quality) {
     return out;
 }
 
-void put_u16(Bytes &bytes, std::size_t at, std::uint32_t value) {
+void put_u16(Bytes &bytes, std::size_t at, std::uint32_t value)
+{
     bytes.at(at) = std::uint8_t(value);
     bytes.at(at + 1) = std::uint8_t(value >> 8);
 }
 
-void put_u32(Bytes &bytes, std::size_t at, std::uint32_t value) {
+void put_u32(Bytes &bytes, std::size_t at, std::uint32_t value)
+{
     put_u16(bytes, at, value & 0xffff);
     put_u16(bytes, at + 2, value >> 16);
 }
 
-Bytes bmp_file(const Picture &picture, int bits, const std::vector<Texel> &palette, bool top_down,
-               bool full_table) {
+Bytes bmp_file(const Picture &picture, int bits, const std::vector<Texel> &palette, bool top_down, bool full_table)
+{
     const std::size_t table = bits == 24 ? 0 : full_table ? std::size_t(1) << bits : palette.size();
     const std::size_t stride = std::size_t((picture.width * bits + 31) / 32 * 4);
     const std::size_t offset = 14 + 40 + 4 * table;
@@ -124,7 +126,8 @@ Bytes bmp_file(const Picture &picture, int bits, const std::vector<Texel> &palet
     return out;
 }
 
-Bytes raw_file(const Picture &picture, bool height_map) {
+Bytes raw_file(const Picture &picture, bool height_map)
+{
     Bytes out(4);
     put_u16(out, 0, std::uint32_t(picture.width));
     put_u16(out, 2, std::uint32_t(picture.height));
@@ -138,7 +141,8 @@ Bytes raw_file(const Picture &picture, bool height_map) {
     return out;
 }
 
-TempDir::TempDir() {
+TempDir::TempDir()
+{
     const char *base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/mipmap_test_XXXXXX";
     if (!mkdtemp(pattern.data()))
@@ -146,12 +150,14 @@ TempDir::TempDir() {
     path_ = pattern;
 }
 
-TempDir::~TempDir() {
+TempDir::~TempDir()
+{
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDir::write(const std::string &name, const Bytes &bytes) const {
+std::string TempDir::write(const std::string &name, const Bytes &bytes) const
+{
     const std::string full = path_ + "/" + name;
     std::ofstream out(full, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));

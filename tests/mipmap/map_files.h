@@ -37,8 +37,8 @@ Bytes jpeg_file(const Picture &picture, bool grey = false, int quality = 95);
 /// A BMP of the given bit count. For 1, 4 and 8 bits the picture's colours must be in palette,
 /// which becomes the colour table (colours used = palette size, or 0 when full_table).
 /// Rows are written bottom-up unless top_down.
-Bytes bmp_file(const Picture &picture, int bits, const std::vector<Texel> &palette = {},
-               bool top_down = false, bool full_table = false);
+Bytes bmp_file(const Picture &picture, int bits, const std::vector<Texel> &palette = {}, bool top_down = false,
+               bool full_table = false);
 
 /// A raw map: 16-bit width and height, then 3 bytes per texel, or 1 (red) when height_map.
 Bytes raw_file(const Picture &picture, bool height_map = false);

@@ -25,7 +25,8 @@ struct BmpFields {
     std::uint32_t colours_used = 0;
 };
 
-Bytes bmp_header(const BmpFields &f) {
+Bytes bmp_header(const BmpFields &f)
+{
     Bytes b(mipmap::bmp_headers_size, 0);
     put_u16(b, 0, f.type);
     put_u32(b, 10, 777); // the pixel offset is decoded, never checked
@@ -48,7 +49,8 @@ struct Layout {
     std::uint64_t stride, row_bytes;
 };
 
-TEST(BmpHeader, LayoutOfEachAcceptedKind) {
+TEST(BmpHeader, LayoutOfEachAcceptedKind)
+{
     const struct {
         const char *label;
         BmpFields fields;
@@ -58,12 +60,11 @@ TEST(BmpHeader, LayoutOfEachAcceptedKind) {
         {"24 bits ignore colours used", {.colours_used = 7}, {2, false, 54, 0, 12, 9}},
         {"1 bit, 9 wide, top-down", {.width = 9, .height = -2, .bits = 1}, {2, true, 54, 2, 4, 2}},
         {"4 bits, 3 colours used", {.bits = 4, .colours_used = 3}, {2, false, 54, 3, 4, 2}},
-        {"a larger information header moves the table", {.info_size = 124, .bits = 8},
-         {2, false, 138, 256, 4, 3}},
+        {"a larger information header moves the table", {.info_size = 124, .bits = 8}, {2, false, 138, 256, 4, 3}},
         {"colours used beyond 2^bits are decoded as stored",
-         {.bits = 8, .colours_used = 1000}, {2, false, 54, 1000, 4, 3}},
-        {"the most negative height is 2^31 rows", {.height = INT32_MIN},
-         {0x80000000u, true, 54, 0, 12, 9}},
+         {.bits = 8, .colours_used = 1000},
+         {2, false, 54, 1000, 4, 3}},
+        {"the most negative height is 2^31 rows", {.height = INT32_MIN}, {0x80000000u, true, 54, 0, 12, 9}},
         {"the widest row", {.width = INT32_MAX}, {2, false, 54, 0, 6442450944, 6442450941}},
     };
     for (const auto &c : cases) {
@@ -85,7 +86,8 @@ TEST(BmpHeader, LayoutOfEachAcceptedKind) {
 
 // Each refusal, and which check speaks first when several would: the library's messages name
 // the first.
-TEST(BmpHeader, RefusalsInTheOrderOfTheChecks) {
+TEST(BmpHeader, RefusalsInTheOrderOfTheChecks)
+{
     const Bytes good = bmp_header({});
     const struct {
         const char *label;
@@ -96,20 +98,16 @@ TEST(BmpHeader, RefusalsInTheOrderOfTheChecks) {
         {"headers one byte short", Bytes(good.begin(), good.end() - 1), 53, BmpFault::truncated},
         {"file shorter than the bytes claim", good, 53, BmpFault::truncated},
         {"type 'BA'", bmp_header({.type = 0x4142}), 1000, BmpFault::not_bmp},
-        {"core header, and 16 bits", bmp_header({.info_size = 12, .bits = 16}), 1000,
-         BmpFault::info_size},
-        {"information header ends at the end of the file", bmp_header({.info_size = 86}), 100,
-         BmpFault::none},
-        {"information header one byte beyond the file", bmp_header({.info_size = 87}), 100,
+        {"core header, and 16 bits", bmp_header({.info_size = 12, .bits = 16}), 1000, BmpFault::info_size},
+        {"information header ends at the end of the file", bmp_header({.info_size = 86}), 100, BmpFault::none},
+        {"information header one byte beyond the file", bmp_header({.info_size = 87}), 100, BmpFault::truncated},
+        {"information header beyond the file, and 16 bits", bmp_header({.info_size = 0xffffffff, .bits = 16}), 1000,
          BmpFault::truncated},
-        {"information header beyond the file, and 16 bits",
-         bmp_header({.info_size = 0xffffffff, .bits = 16}), 1000, BmpFault::truncated},
         {"0 bits", bmp_header({.bits = 0}), 1000, BmpFault::bits},
         {"32 bits", bmp_header({.bits = 32}), 1000, BmpFault::bits},
         {"16 bits and compressed", bmp_header({.bits = 16, .compression = 1}), 1000, BmpFault::bits},
         {"bit fields", bmp_header({.compression = 3}), 1000, BmpFault::compressed},
-        {"compressed and no width", bmp_header({.width = 0, .compression = 1}), 1000,
-         BmpFault::compressed},
+        {"compressed and no width", bmp_header({.width = 0, .compression = 1}), 1000, BmpFault::compressed},
         {"negative width", bmp_header({.width = -1}), 1000, BmpFault::size},
         {"no height", bmp_header({.height = 0}), 1000, BmpFault::size},
     };
@@ -120,7 +118,8 @@ TEST(BmpHeader, RefusalsInTheOrderOfTheChecks) {
     }
 }
 
-TEST(RawHeader, SignedSizesAndRefusals) {
+TEST(RawHeader, SignedSizesAndRefusals)
+{
     const struct {
         Bytes bytes;
         RawFault fault;

@@ -1,7 +1,7 @@
-#include "render/api/attributes.h"
-#include "render/core/render_context.h"
-#include "render/api/transform.h"
 #include "fotrel/reflectance.h"
+#include "render/api/attributes.h"
+#include "render/api/transform.h"
+#include "render/core/render_context.h"
 #include "support/render_fixture.h"
 
 namespace {

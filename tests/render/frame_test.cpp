@@ -52,7 +52,8 @@ TEST_F(FrameTest, ErrorPrintFlushesTheDisplayThenShowsTheBox)
     MessageBoxFn previous = SetMessageBoxHandler(log_box);
     EXPECT_EQ(RiErrorPrint(3, 2, "テスト"), 7); // the box's result
     SetMessageBoxHandler(previous);
-    EXPECT_EQ(display.calls, (std::vector<std::string>{"finish", "Vantelo DLL|テスト|" + std::to_string(MB_OK | MB_ICONERROR)}));
+    EXPECT_EQ(display.calls,
+              (std::vector<std::string>{"finish", "Vantelo DLL|テスト|" + std::to_string(MB_OK | MB_ICONERROR)}));
     EXPECT_EQ(RiStatus(), -1);
 }
 

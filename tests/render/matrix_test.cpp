@@ -27,7 +27,8 @@ Matrix near_singular()
     const float k = 1.0f / 4194304; // 2^-22: the sums below stay exact in float
     const float a[3] = {3168566 * k, 3600958 * k, 2218808 * k};
     const float b[3] = {4050114 * k, 3141754 * k, 2314640 * k};
-    return make({{a[0], a[1], a[2], 0}, {b[0], b[1], b[2], 0}, {a[0] + b[0], a[1] + b[1], a[2] + b[2], 0}, {0, 0, 0, 1}});
+    return make(
+        {{a[0], a[1], a[2], 0}, {b[0], b[1], b[2], 0}, {a[0] + b[0], a[1] + b[1], a[2] + b[2], 0}, {0, 0, 0, 1}});
 }
 
 TEST_F(MatrixTest, InverseTimesMatrixIsIdentity)

@@ -1,6 +1,6 @@
+#include "render/api/transform.h"
 #include "render/core/render_context.h"
 #include "render/scene/scene.h"
-#include "render/api/transform.h"
 #include "support/render_fixture.h"
 
 #include <string>

@@ -38,7 +38,7 @@ TEST_F(SceneTest, SolidTypesAndNesting)
         const char *name;
         short type;
     } cases[] = {{"primitive", NODE_PRIMITIVE_SOLID}, {"union", NODE_UNION}, {"difference", NODE_DIFFERENCE},
-                 {"intersection", NODE_INTERSECTION}, {"group", 0}, {"Union", 0}};
+                 {"intersection", NODE_INTERSECTION}, {"group", 0},          {"Union", 0}};
     for (const auto &c : cases) {
         SceneNode *solid = RiSolidBegin(c.name);
         RiSolidEnd();
@@ -144,24 +144,53 @@ TEST_F(SceneTest, OrderErrorsReportClearTheFlagsAndCreateNothing)
         const char *message;
     };
     const Case cases[] = {
-        {"primitive begin twice", [&] { RiPrimitiveBegin(object); RiPrimitiveBegin(object); },
+        {"primitive begin twice",
+         [&] {
+             RiPrimitiveBegin(object);
+             RiPrimitiveBegin(object);
+         },
          "RiPrimitiveEndの前にRiPrimitiveBeginを指定した"},
-        {"light begin twice", [&] { RiLightBegin(&light); RiLightBegin(&light); }, "RiLightEndの前にRiLightBeginを指定した"},
+        {"light begin twice",
+         [&] {
+             RiLightBegin(&light);
+             RiLightBegin(&light);
+         },
+         "RiLightEndの前にRiLightBeginを指定した"},
         {"light end alone", [&] { RiLightEnd(); }, "RiLightBeginの前にRiLightEndを指定した"},
         {"reflect outside a block", [&] { RiReflectBegin(object); }, "RiPrimitiveBeginの前にRiReflectBeginを指定した"},
         {"refract outside a block", [&] { RiRefractBegin(object); }, "RiPrimitiveBeginの前にRiRefractBeginを指定した"},
         {"diffuse outside a block", [&] { RiDiffuseBegin(object); }, "RiPrimitiveBeginの前にRiDiffuseBeginを指定した"},
-        {"reflect twice", [&] { RiPrimitiveBegin(object); RiReflectBegin(object); RiReflectBegin(object); },
+        {"reflect twice",
+         [&] {
+             RiPrimitiveBegin(object);
+             RiReflectBegin(object);
+             RiReflectBegin(object);
+         },
          "RiReflectEndの前にRiReflectBeginを指定した"},
-        {"refract twice", [&] { RiPrimitiveBegin(object); RiRefractBegin(object); RiRefractBegin(object); },
+        {"refract twice",
+         [&] {
+             RiPrimitiveBegin(object);
+             RiRefractBegin(object);
+             RiRefractBegin(object);
+         },
          "RiRefractEndの前にRiRefractBeginを指定した"},
-        {"diffuse twice", [&] { RiPrimitiveBegin(object); RiDiffuseBegin(object); RiDiffuseBegin(object); },
+        {"diffuse twice",
+         [&] {
+             RiPrimitiveBegin(object);
+             RiDiffuseBegin(object);
+             RiDiffuseBegin(object);
+         },
          "RiDiffuseEndの前にRiDiffuseBeginを指定した"},
         {"reflect end alone", [&] { RiReflectEnd(); }, "RiReflectBeginの前にRiReflectEndを指定した"},
         {"refract end alone", [&] { RiRefractEnd(); }, "RiRefractBeginの前にRiRefractEndを指定した"},
         {"diffuse end alone", [&] { RiDiffuseEnd(); }, "RiDiffuseBeginの前にRiDiffuseEndを指定した"},
         {"radiosity at top level", [&] { RiRadiosity(4, 1); }, "RiRadiosityの指定場所が無効です"},
-        {"radiosity in a bare block", [&] { RiPrimitiveBegin(object); RiRadiosity(4, 1); }, "RiRadiosityの指定場所が無効です"},
+        {"radiosity in a bare block",
+         [&] {
+             RiPrimitiveBegin(object);
+             RiRadiosity(4, 1);
+         },
+         "RiRadiosityの指定場所が無効です"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -54,7 +54,7 @@ TEST_F(ShadingContextTest, RefractionIndicesNestAndUnwind)
 {
     shading::IORStack &stack = shading::ior_stack();
     EXPECT_EQ(shading::CurrentIOR, 1);
-    stack.push(1.5f); // into glass
+    stack.push(1.5f);  // into glass
     stack.push(1.33f); // into water inside the glass
     EXPECT_EQ(shading::CurrentIOR, 1.33f);
     EXPECT_EQ(stack.below_top(), 1.5f);

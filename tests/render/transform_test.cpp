@@ -1,5 +1,5 @@
-#include "render/core/render_context.h"
 #include "render/api/transform.h"
+#include "render/core/render_context.h"
 #include "support/render_fixture.h"
 
 #include <functional>
@@ -31,8 +31,20 @@ TEST_F(TransformTest, EachOperationMovesPointsAsDescribed)
         {"rotate about the diagonal", [] { _RiRotate(2 * Pi / 3, 1, 1, 1); }, {1, 0, 0}, {0, 1, 0}},
         {"rotate about no axis", [] { _RiRotate(1, 0, 0, 0); }, {1, 2, 3}, {1, 2, 3}},
         // The operation declared last applies to the object first: scale, then translate.
-        {"translate then scale", [] { RiTranslate(1, 0, 0); RiScale(2, 2, 2); }, {1, 0, 0}, {3, 0, 0}},
-        {"rotate then translate", [] { _RiRotZ(Pi / 2); RiTranslate(1, 0, 0); }, {0, 0, 0}, {0, 1, 0}},
+        {"translate then scale",
+         [] {
+             RiTranslate(1, 0, 0);
+             RiScale(2, 2, 2);
+         },
+         {1, 0, 0},
+         {3, 0, 0}},
+        {"rotate then translate",
+         [] {
+             _RiRotZ(Pi / 2);
+             RiTranslate(1, 0, 0);
+         },
+         {0, 0, 0},
+         {0, 1, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

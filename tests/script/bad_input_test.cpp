@@ -43,22 +43,9 @@ protected:
 TEST_F(BadInput, TruncatedScriptsAreReported)
 {
     const char *truncated[] = {
-        "World {\n Translate 1 2 3",
-        "a = (1 +",
-        "a = \"abc",
-        "for (i = 0;",
-        "for i =",
-        "if (",
-        "if (a) b = 1; else",
-        "Translate 1 2",
-        "a = [1, 2",
-        "do a = 1",
-        "while (",
-        "a = b ?",
-        "Solid \"s\" { Prim",
-        "x = (t) (",
-        "while (1)",
-        "a +=",
+        "World {\n Translate 1 2 3", "a = (1 +",      "a = \"abc", "for (i = 0;", "for i =", "if (",
+        "if (a) b = 1; else",        "Translate 1 2", "a = [1, 2", "do a = 1",    "while (", "a = b ?",
+        "Solid \"s\" { Prim",        "x = (t) (",     "while (1)", "a +=",
     };
     for (const char *script : truncated)
         EXPECT_FALSE(parse_and_walk(script).empty()) << script;
@@ -88,11 +75,12 @@ TEST_F(BadInput, AScriptOfErrorsIsNotReadToItsEnd)
 TEST_F(BadInput, ScrambledScriptsNeverBreakTheEngine)
 {
     // pieces of the language shuffled into nonsense
-    const char *pieces[] = {"a", "=", "1", "(", ")", "[", "]", "{", "}", "+", "-", "*", "/", "%",
-                            "^", "|", "&&", "||", "in ", "<", "<=", "==", "!", "~", "++", "--", "?",
-                            ":", ",", ";", "\n", "if", "else", "for", "while", "do", "break",
-                            "continue", "World", "Solid", "Lig", "\"s\"", "Translate", "Surface",
-                            "rand", "0x1F", ".5", "->", "\\\n", "# c\n", "switch", "particle"};
+    const char *pieces[] = {"a",     "=",        "1",     "(",     ")",     "[",      "]",         "{",       "}",
+                            "+",     "-",        "*",     "/",     "%",     "^",      "|",         "&&",      "||",
+                            "in ",   "<",        "<=",    "==",    "!",     "~",      "++",        "--",      "?",
+                            ":",     ",",        ";",     "\n",    "if",    "else",   "for",       "while",   "do",
+                            "break", "continue", "World", "Solid", "Lig",   "\"s\"",  "Translate", "Surface", "rand",
+                            "0x1F",  ".5",       "->",    "\\\n",  "# c\n", "switch", "particle"};
     std::mt19937 random(99);
     for (int round = 0; round < 300; ++round) {
         std::string script;

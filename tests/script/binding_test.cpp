@@ -35,8 +35,8 @@ TEST_F(BindingTest, FloatArgumentsExtendNumbersAndFillBracketListsWithZeros)
 {
     const ColorCase cases[] = {
         {"Color 1", {1, 1, 1}},
-        {"Color [1, 0.5]", {1, 0.5f, 0.5f}},               // folded to a 2-component number
-        {"a = 1\nColor [a, 0.5]", {1, 0.5f, 0}},           // a bracket list evaluated at run time
+        {"Color [1, 0.5]", {1, 0.5f, 0.5f}},                    // folded to a 2-component number
+        {"a = 1\nColor [a, 0.5]", {1, 0.5f, 0}},                // a bracket list evaluated at run time
         {"Color [0.25, 0.5, 0.75, 0.9]", {0.25f, 0.5f, 0.75f}}, // extra elements are not read
         {"c = [0.1, 0.2, 0.3]\nColor c", {0.1f, 0.2f, 0.3f}},
     };
@@ -82,7 +82,11 @@ TEST_F(BindingTest, TransformationsTakeDegreesAndMatricesRowByRow)
         {"RotX 30", [] { _RiRotX(pi / 6); }},
         {"RotY -45", [] { _RiRotY(-pi / 4); }},
         {"RotZ 180", [] { _RiRotZ(pi); }},
-        {"Translate 1 2 3\nScale 2 3 4", [] { RiTranslate(1, 2, 3); RiScale(2, 3, 4); }},
+        {"Translate 1 2 3\nScale 2 3 4",
+         [] {
+             RiTranslate(1, 2, 3);
+             RiScale(2, 3, 4);
+         }},
         {"ConcatTransform [1 0 0 0  0 2 0 0  0 0 3 0  4 5 6 1]",
          [] {
              const Matrix m{{{1, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 3, 0}, {4, 5, 6, 1}}};
@@ -124,22 +128,24 @@ struct BadCallCase {
 TEST_F(BindingTest, BadArgumentsAreParameterErrorsThatStopLaterBuiltins)
 {
     const BadCallCase cases[] = {
-        {"Surface \"plastic\" \"Ks\"", "Surfaceの関数パラメータが違います"},         // an even count
-        {"Surface 1", "Surfaceの関数パラメータが違います"},                          // no name
-        {"Primitive \"sphere\" 1 2", "Primitiveの関数パラメータが違います"},          // a number as a parameter name
-        {"p = Primitive \"sphere\"\nSurface \"plastic\" p 1", "Surfaceの関数パラメータが違います"}, // a handle as a name
+        {"Surface \"plastic\" \"Ks\"", "Surfaceの関数パラメータが違います"}, // an even count
+        {"Surface 1", "Surfaceの関数パラメータが違います"},                  // no name
+        {"Primitive \"sphere\" 1 2", "Primitiveの関数パラメータが違います"}, // a number as a parameter name
+        {"p = Primitive \"sphere\"\nSurface \"plastic\" p 1",
+         "Surfaceの関数パラメータが違います"}, // a handle as a name
         {"Format 320 \"a\" 1", "Formatの関数パラメータが違います"},
         {"Translate \"x\" 1 2", "Translateの関数パラメータが違います"},
         {"Display \"a.rgb\" \"file\"", "Displayの関数パラメータが違います"},
         {"Display \"a\" \"file\" \"rgb\" \"origin\" 1 \"step\" 1 \"origin\" 1 \"step\" 1",
-         "Displayの関数パラメータが違います"},                                           // four pairs
+         "Displayの関数パラメータが違います"}, // four pairs
         {"Surface \"s\" \"a\" 1 \"b\" 1 \"c\" 1 \"d\" 1 \"e\" 1 \"f\" 1 \"g\" 1 \"h\" 1 \"i\" 1 \"j\" 1",
-         "Surfaceの関数パラメータが違います"},                                           // 21 slots
-        {"SolidInstance \"sphere\"", "SolidInstanceの関数パラメータが違います"},      // a text is no object
+         "Surfaceの関数パラメータが違います"},                                   // 21 slots
+        {"SolidInstance \"sphere\"", "SolidInstanceの関数パラメータが違います"}, // a text is no object
         {"Illuminate \"key\" 0", "Illuminateの関数パラメータが違います"},
         {"p = Primitive \"sphere\"\nIlluminate p 0", "Illuminateの関数パラメータが違います"}, // an object is no light
         {"a = AttributeBegin\nAttributeEnd\nSolidInstance a", "SolidInstanceの関数パラメータが違います"},
-        {"p = Primitive \"sphere\"\nBegin \"next\"\nSolidInstance p", "SolidInstanceの関数パラメータが違います"}, // released
+        {"p = Primitive \"sphere\"\nBegin \"next\"\nSolidInstance p",
+         "SolidInstanceの関数パラメータが違います"}, // released
         {"p = Primitive \"sphere\"\nRegistName p p", "RegistNameの関数パラメータが違います"},
         {"RegistName \"key\" \"text\"", "RegistNameの関数パラメータが違います"},
         {"p = Primitive \"sphere\"\nBegin p", "Beginの関数パラメータが違います"},
@@ -185,7 +191,8 @@ TEST_F(BindingTest, DisplayPassesItsParametersAsSixteenBitPairs)
 
 TEST_F(BindingTest, AMemoryDisplayNeverGetsAScriptTextAsItsBuffer)
 {
-    for (const char *script : {"Display \"buffer\" \"mem\" \"rgb\"", "Begin \"pri\"\nDisplay \"out.rgb\" \"file\" \"rgb\""}) {
+    for (const char *script :
+         {"Display \"buffer\" \"mem\" \"rgb\"", "Begin \"pri\"\nDisplay \"out.rgb\" \"file\" \"rgb\""}) {
         RiBegin(nullptr);
         ASSERT_TRUE(run(script)) << script;
         EXPECT_EQ(context().display.type, "mem") << script;
@@ -266,9 +273,9 @@ struct NumberCase {
 TEST_F(BindingTest, NumericBuiltinsReturnOneComponentNumbers)
 {
     const NumberCase cases[] = {
-        {"sin(1.5708)", 1, 1e-6f},     {"cos(0)", 1, 0},          {"atan2(1, 1)", pi / 4, 1e-6f},
-        {"exp(1)", 2.7182817f, 1e-6f}, {"log(1)", 0, 0},          {"sqrt(16)", 4, 0},
-        {"int(-2.7)", -2, 0},          {"int(2.7)", 2, 0},        {"int(40000)", 32767, 0},
+        {"sin(1.5708)", 1, 1e-6f},     {"cos(0)", 1, 0},   {"atan2(1, 1)", pi / 4, 1e-6f},
+        {"exp(1)", 2.7182817f, 1e-6f}, {"log(1)", 0, 0},   {"sqrt(16)", 4, 0},
+        {"int(-2.7)", -2, 0},          {"int(2.7)", 2, 0}, {"int(40000)", 32767, 0},
         {"exp(1000)", HUGE_VALF, 0},
     };
     for (const NumberCase &c : cases) {

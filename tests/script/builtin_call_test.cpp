@@ -78,11 +78,11 @@ TEST_F(BuiltinCallTest, ParameterErrorsGoToTheErrorFileAndStopLaterCalls)
     for (const char *script : bad) {
         calls().clear();
         ASSERT_TRUE(run(std::string(script) + "\nTranslate 9 9 9")) << script;
-        const std::string name = std::string(script).find("Surface") != std::string::npos ? "Surface"
-                                 : std::string(script).find("Translate") != std::string::npos ? "Translate"
-                                 : std::string(script).find("Format") != std::string::npos ? "Format"
+        const std::string name = std::string(script).find("Surface") != std::string::npos      ? "Surface"
+                                 : std::string(script).find("Translate") != std::string::npos  ? "Translate"
+                                 : std::string(script).find("Format") != std::string::npos     ? "Format"
                                  : std::string(script).find("Illuminate") != std::string::npos ? "Illuminate"
-                                 : "Color";
+                                                                                               : "Color";
         EXPECT_EQ(error_messages(), std::vector<std::string>{name + "の関数パラメータが違います"}) << script;
         EXPECT_EQ(s.lex_error, 1) << script;
         for (const std::string &call : calls())

@@ -3,8 +3,8 @@
 namespace {
 
 using namespace script;
-using script_testing::ScriptTest;
 using script_testing::calls;
+using script_testing::ScriptTest;
 
 using Interpreter = ScriptTest;
 
@@ -154,20 +154,22 @@ TEST_F(Interpreter, ReportsRunTimeErrorsAndGoesOn)
         {"a = 5\na = \"x\"", {"..\\ANIME\\ACTION(62) :\t実行エラー 左辺値の型が違う"}},
         // the later constant assignment fixed a's dimension in the text: both stores are reported
         {"a = \"x\"\na = 5",
-         {"..\\ANIME\\ACTION(62) :\t実行エラー 左辺値の型が違う", "..\\ANIME\\ACTION(62) :\t実行エラー 左辺値の型が違う"}},
+         {"..\\ANIME\\ACTION(62) :\t実行エラー 左辺値の型が違う",
+          "..\\ANIME\\ACTION(62) :\t実行エラー 左辺値の型が違う"}},
         {"b = 1\nc = [b, 2, 3]", {"..\\ANIME\\ACTION(65) :\t実行エラー 左辺値が変な場所にある"}},
         {"c = WorldBegin", {"..\\ANIME\\ACTION(65) :\t実行エラー 左辺値が変な場所にある"}},
         {"a = 1\na = \"x\"\n++a",
-         {"..\\ANIME\\ACTION(62) :\t実行エラー 左辺値の型が違う", "..\\ANIME\\ACTION(601) :\t実行エラー 数字以外で比較をした"}},
+         {"..\\ANIME\\ACTION(62) :\t実行エラー 左辺値の型が違う",
+          "..\\ANIME\\ACTION(601) :\t実行エラー 数字以外で比較をした"}},
         {"a = 1\na = \"x\"\na++",
-         {"..\\ANIME\\ACTION(62) :\t実行エラー 左辺値の型が違う", "..\\ANIME\\ACTION(612) :\t実行エラー 数字以外で比較をした"}},
-        {"Start 1 {}\nSolid {}\nPrim 2 {}", {"..\\ANIME\\ACTION(520) :\t実行エラー Beginエラー",
-                                             "..\\ANIME\\ACTION(529) :\t実行エラー Solidエラー",
-                                             "..\\ANIME\\ACTION(538) :\t実行エラー Primエラー"}},
-        {"Diff 1 {}\nLig 1 {}\nRefl 1 {}\nRefr 1 {}", {"..\\ANIME\\ACTION(547) :\t実行エラー Diffエラー",
-                                                      "..\\ANIME\\ACTION(554) :\t実行エラー Ligエラー",
-                                                      "..\\ANIME\\ACTION(561) :\t実行エラー Reflエラー",
-                                                      "..\\ANIME\\ACTION(568) :\t実行エラー Refrエラー"}},
+         {"..\\ANIME\\ACTION(62) :\t実行エラー 左辺値の型が違う",
+          "..\\ANIME\\ACTION(612) :\t実行エラー 数字以外で比較をした"}},
+        {"Start 1 {}\nSolid {}\nPrim 2 {}",
+         {"..\\ANIME\\ACTION(520) :\t実行エラー Beginエラー", "..\\ANIME\\ACTION(529) :\t実行エラー Solidエラー",
+          "..\\ANIME\\ACTION(538) :\t実行エラー Primエラー"}},
+        {"Diff 1 {}\nLig 1 {}\nRefl 1 {}\nRefr 1 {}",
+         {"..\\ANIME\\ACTION(547) :\t実行エラー Diffエラー", "..\\ANIME\\ACTION(554) :\t実行エラー Ligエラー",
+          "..\\ANIME\\ACTION(561) :\t実行エラー Reflエラー", "..\\ANIME\\ACTION(568) :\t実行エラー Refrエラー"}},
     };
     for (const MessageCase &c : cases) {
         testing_support::MessageRecorder recorder;
@@ -205,7 +207,8 @@ TEST_F(Interpreter, JumpStackHoldsTwentyOneResumptionPoints)
 
     ASSERT_TRUE(run(nested_loops(JumpStackSize + 1)));
     EXPECT_EQ(var("n"), "0");
-    EXPECT_EQ(boxes(), std::vector<std::string>{"..\\ANIME\\ACTION(318) :\t実行エラー ジャンプテーブルがオーバフローした"});
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{"..\\ANIME\\ACTION(318) :\t実行エラー ジャンプテーブルがオーバフローした"});
     EXPECT_EQ(s.jump_depth, 0);
 }
 
@@ -219,14 +222,27 @@ TEST_F(Interpreter, BlockKeywordsBracketTheirBodies)
                     "Lig l {}\n"
                     "Diff l {}\nRefl \"r\" { WorldBegin }\nRefr l {}\n"));
     EXPECT_EQ(calls(), (std::vector<std::string>{
-                           "begin Start \"scene\"", "WorldBegin",
-                           "begin World", "Translate 1 2 3", "end World",
-                           "begin Att", "begin Trans", "begin Solid \"ball\"", "end Solid", "end Trans", "end Att",
+                           "begin Start \"scene\"",
+                           "WorldBegin",
+                           "begin World",
+                           "Translate 1 2 3",
+                           "end World",
+                           "begin Att",
+                           "begin Trans",
+                           "begin Solid \"ball\"",
+                           "end Solid",
+                           "end Trans",
+                           "end Att",
                            "LightSource \"pointlight\"",
-                           "begin Lig <handle>", "end Lig",
-                           "begin Diff <handle>", "end Diff",
-                           "begin Refl \"r\"", "WorldBegin", "end Refl",
-                           "begin Refr <handle>", "end Refr",
+                           "begin Lig <handle>",
+                           "end Lig",
+                           "begin Diff <handle>",
+                           "end Diff",
+                           "begin Refl \"r\"",
+                           "WorldBegin",
+                           "end Refl",
+                           "begin Refr <handle>",
+                           "end Refr",
                        }));
 }
 

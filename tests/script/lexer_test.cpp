@@ -2,8 +2,8 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -72,12 +72,8 @@ protected:
             out += class_name(s.str.type);
             char buffer[200];
             switch (s.str.type) {
-            case NUMBER:
-                std::snprintf(buffer, sizeof buffer, " %g", static_cast<double>(s.str.number));
-                break;
-            case KEYWORD:
-                std::snprintf(buffer, sizeof buffer, " %d", s.str.code);
-                break;
+            case NUMBER: std::snprintf(buffer, sizeof buffer, " %g", static_cast<double>(s.str.number)); break;
+            case KEYWORD: std::snprintf(buffer, sizeof buffer, " %d", s.str.code); break;
             case FUNCTION:
                 std::snprintf(buffer, sizeof buffer, " %d/%g", s.str.code, static_cast<double>(s.str.number));
                 break;
@@ -87,9 +83,7 @@ protected:
                     break;
                 }
                 [[fallthrough]];
-            default:
-                std::snprintf(buffer, sizeof buffer, " %s", s.str.text);
-                break;
+            default: std::snprintf(buffer, sizeof buffer, " %s", s.str.text); break;
             }
             out += buffer;
         }
@@ -139,17 +133,23 @@ struct CodeCase {
 TEST_F(Lexer, GivesEachTokenItsCodeAndCharacter)
 {
     const CodeCase cases[] = {
-        {"(", PUNCT, 1, '('},     {"->", PUNCT, 1, '-'},      {",", PUNCT, 14, ','},
-        {";", PUNCT, 14, ';'},    {":", PUNCT, 13, ':'},      {"?", PUNCT, 13, '?'},
-        {"*", OPERATOR, 3, '*'},  {"%", OPERATOR, 3, '%'},    {"+", OPERATOR, 4, '+'},
-        {"<<", OPERATOR, 5, '<'}, {">>", OPERATOR, 5, '>'},   {"&", OPERATOR, 8, '&'},
-        {"^", OPERATOR, 9, '^'},  {"|", OPERATOR, 10, '|'},   {"!", OPERATOR, 2, '!'},
-        {"~", OPERATOR, 2, '~'},  {"7", NUMBER, 2, '7'},      {"<<=", ASSIGN, 14, '<'},
-        {"=", ASSIGN, 14, '='},   {"==", COMPARE, 7, '='},    {"!=", COMPARE, 7, '!'},
-        {"<", COMPARE, 6, '<'},   {"&&", COMPARE, 11, '&'},   {"||", COMPARE, 12, '|'},
-        {"in ", COMPARE, 105, 'i'}, {"<=", COMPARE_EQ, 6, '<'}, {">=", COMPARE_EQ, 6, '>'},
-        {"++", STEP, 2, '+'},     {"--", STEP, 2, '-'},       {"case", KEYWORD, 10, 10},
-        {"Refr", KEYWORD, 28, 28}, {"Translate", FUNCTION, 107, 107}, {"zeta", IDENT, 0, 'z'},
+        {"(", PUNCT, 1, '('},       {"->", PUNCT, 1, '-'},
+        {",", PUNCT, 14, ','},      {";", PUNCT, 14, ';'},
+        {":", PUNCT, 13, ':'},      {"?", PUNCT, 13, '?'},
+        {"*", OPERATOR, 3, '*'},    {"%", OPERATOR, 3, '%'},
+        {"+", OPERATOR, 4, '+'},    {"<<", OPERATOR, 5, '<'},
+        {">>", OPERATOR, 5, '>'},   {"&", OPERATOR, 8, '&'},
+        {"^", OPERATOR, 9, '^'},    {"|", OPERATOR, 10, '|'},
+        {"!", OPERATOR, 2, '!'},    {"~", OPERATOR, 2, '~'},
+        {"7", NUMBER, 2, '7'},      {"<<=", ASSIGN, 14, '<'},
+        {"=", ASSIGN, 14, '='},     {"==", COMPARE, 7, '='},
+        {"!=", COMPARE, 7, '!'},    {"<", COMPARE, 6, '<'},
+        {"&&", COMPARE, 11, '&'},   {"||", COMPARE, 12, '|'},
+        {"in ", COMPARE, 105, 'i'}, {"<=", COMPARE_EQ, 6, '<'},
+        {">=", COMPARE_EQ, 6, '>'}, {"++", STEP, 2, '+'},
+        {"--", STEP, 2, '-'},       {"case", KEYWORD, 10, 10},
+        {"Refr", KEYWORD, 28, 28},  {"Translate", FUNCTION, 107, 107},
+        {"zeta", IDENT, 0, 'z'},
     };
     for (const CodeCase &c : cases) {
         load(c.source);
@@ -177,7 +177,9 @@ TEST_F(Lexer, ReadsCarriageReturnLineFeedAsOneNewline)
 
 TEST_F(Lexer, SkipsAByteOrderMarkAtTheStart)
 {
-    EXPECT_EQ(tokens("\xEF\xBB\xBF" "a \xEF\xBB\xBF"), "I a");
+    EXPECT_EQ(tokens("\xEF\xBB\xBF"
+                     "a \xEF\xBB\xBF"),
+              "I a");
     EXPECT_EQ(error_messages().size(), 3u);
     EXPECT_EQ(tokens("\xEF\xBB"), "");
     EXPECT_EQ(error_messages().size(), 2u);
@@ -185,7 +187,10 @@ TEST_F(Lexer, SkipsAByteOrderMarkAtTheStart)
 
 TEST_F(Lexer, ReportsControlCharactersAndKeepsThem)
 {
-    EXPECT_EQ(tokens("a\x01" "b x = \xe3\x81\x82"), "I a\x01" "b|I x|A =");
+    EXPECT_EQ(tokens("a\x01"
+                     "b x = \xe3\x81\x82"),
+              "I a\x01"
+              "b|I x|A =");
     EXPECT_EQ(error_messages(), (std::vector<std::string>{"Found cntl char \"1\"\n", "Found cntl char \"e3\"\n",
                                                           "Found cntl char \"81\"\n", "Found cntl char \"82\"\n"}));
 }
@@ -200,8 +205,9 @@ TEST_F(Lexer, ErrorLineNamesFileLineAndToken)
     SYNTAX_ERR(s, "message");
     GET_STRING(s);
     SYNTAX_ERR(s, nullptr);
-    EXPECT_EQ(errors(), (std::vector<std::string>{"demo.ray(12) :\t\"foo\" シンタックス・エラー",
-                                                  "demo.ray(12) :\t\"2.5\" message", "demo.ray(12) :\t シンタックス・エラー"}));
+    EXPECT_EQ(errors(),
+              (std::vector<std::string>{"demo.ray(12) :\t\"foo\" シンタックス・エラー",
+                                        "demo.ray(12) :\t\"2.5\" message", "demo.ray(12) :\t シンタックス・エラー"}));
     EXPECT_EQ(s.lex_error, 1);
     delete_error_file(s);
     EXPECT_EQ(s.lex_error, 0);

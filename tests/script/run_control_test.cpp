@@ -6,8 +6,8 @@
 #include "script/run_control.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include <sys/resource.h>
@@ -34,11 +34,13 @@ TEST(BatchReader, TokenRules)
 {
     const TokenCase cases[] = {
         {"<< a\n<< b.ray\n", {"w:<<@1", "w:a@1", "w:<<@2", "w:b.ray@2"}},
-        {"  \t<<\x01" "a\r\n", {"w:<<@1", "w:a@1"}},                    // control characters separate
+        {"  \t<<\x01"
+         "a\r\n",
+         {"w:<<@1", "w:a@1"}}, // control characters separate
         {"# a comment << x\n// another\n<< y#z # a comment", {"w:<<@3", "w:y#z@3"}},
         {"/x a//b", {"w:/x@1", "w:a//b@1"}},
         {"12 -3 +0.5 .25 0.00001 -abc", {"n:12@1", "n:-3@1", "n:0.5@1", "n:0.25@1", "n:0@1", "n:0@1"}},
-        {"\n\n\xe7\x90\x83.ray", {"w:\xe7\x90\x83.ray@3"}},              // bytes above 0x7F are text
+        {"\n\n\xe7\x90\x83.ray", {"w:\xe7\x90\x83.ray@3"}}, // bytes above 0x7F are text
         {"", {}},
         {"#", {}},
     };
@@ -81,10 +83,7 @@ TEST(RunControlNames, RayExtension)
 
 class RunControlTest : public BindingTest {
 protected:
-    RunControlTest()
-        : control(s, events())
-    {
-    }
+    RunControlTest() : control(s, events()) {}
 
     script::RunEvents events()
     {

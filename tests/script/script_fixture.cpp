@@ -35,12 +35,9 @@ std::string string_text(const ScriptString &str)
 std::string slot_text(const ArgSlot &slot)
 {
     switch (slot.kind) {
-    case ArgKind::String:
-        return string_text(slot.str);
-    case ArgKind::Integer:
-        return std::to_string(slot.integer);
-    case ArgKind::Floats:
-        break;
+    case ArgKind::String: return string_text(slot.str);
+    case ArgKind::Integer: return std::to_string(slot.integer);
+    case ArgKind::Floats: break;
     }
     if (slot.count == 1)
         return number_text(slot.f[0]);
@@ -151,8 +148,7 @@ const char *operator_text(const T_TREE &node)
         case '>': return ">";
         }
         break;
-    case COMPARE_EQ:
-        return node.code == '<' ? "<=" : ">=";
+    case COMPARE_EQ: return node.code == '<' ? "<=" : ">=";
     case OPERATOR:
         if (node.code == '<')
             return "<<";
@@ -215,12 +211,9 @@ public:
             return "_";
         switch (n->type) {
         case NUMBER:
-        case STRING:
-            return value_text(*n);
-        case IDENT:
-            return variable_name(s_, n);
-        case VALUE_OF:
-            return "(value " + node(n->right) + ")";
+        case STRING: return value_text(*n);
+        case IDENT: return variable_name(s_, n);
+        case VALUE_OF: return "(value " + node(n->right) + ")";
         case VECTOR: {
             std::string text = "(vector";
             for (const T_TREE *e = n->right; e; e = e->next)
@@ -236,13 +229,11 @@ public:
             if (!n->left)
                 return std::string("(") + operator_text(*n) + " " + node(n->right) + ")";
             return std::string("(") + operator_text(*n) + " " + node(n->left) + " " + node(n->right) + ")";
-        case UNARY_OP:
-            return std::string("(u") + static_cast<char>(n->code) + " " + node(n->right) + ")";
+        case UNARY_OP: return std::string("(u") + static_cast<char>(n->code) + " " + node(n->right) + ")";
         case STEP:
             return std::string(n->left ? "(pre" : "(post") + static_cast<char>(n->code) + " " +
                    node(n->left ? n->left : n->right) + ")";
-        case TYPECAST:
-            return "(cast " + node(n->left) + " " + node(n->right) + ")";
+        case TYPECAST: return "(cast " + node(n->left) + " " + node(n->right) + ")";
         case ASSIGN:
             if (!n->left)
                 return node(n->right);
@@ -254,8 +245,7 @@ public:
                 text += " " + node(e);
             return text + ")";
         }
-        case KEYWORD:
-            return keyword(n);
+        case KEYWORD: return keyword(n);
         }
         return "<" + std::to_string(n->type) + ">";
     }
@@ -271,9 +261,7 @@ private:
                 text += " else " + list(n->alt);
             break;
         case KW_WHILE:
-        case KW_DO:
-            text += " " + node(n->cond) + " " + list(n->right);
-            break;
+        case KW_DO: text += " " + node(n->cond) + " " + list(n->right); break;
         case KW_FOR:
             if (n->left) {
                 T_TREE range = *n;
@@ -286,17 +274,12 @@ private:
         case KW_BREAK:
         case KW_CONTINUE:
         case KW_GOTO:
-        case KW_RETURN:
-            break;
+        case KW_RETURN: break;
         case KW_WORLD:
         case KW_TRANS:
         case KW_ATT:
-        case KW_PARTICLE:
-            text += " " + list(n->right);
-            break;
-        default:
-            text += " " + node(n->left) + " " + list(n->right);
-            break;
+        case KW_PARTICLE: text += " " + list(n->right); break;
+        default: text += " " + node(n->left) + " " + list(n->right); break;
         }
         return text + ")";
     }

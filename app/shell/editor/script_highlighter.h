@@ -31,7 +31,7 @@ private:
 
     void highlightIdentifier(const QString &text, int start, int end);
 
-    QHash<QString, Token> names_; ///< keywords and built-ins, by their lower-case name
+    QHash<QString, Token> names_;                      ///< keywords and built-ins, by their lower-case name
     QTextCharFormat formats_[int(Token::Comment) + 1]; ///< by Token
 };
 

@@ -18,10 +18,7 @@ HelpBrowser::HelpBrowser(QWidget *parent) : QTextBrowser(parent), helpPages(load
 // The pages are not the browser's children: detach the one shown before they go.
 HelpBrowser::~HelpBrowser() { setDocument(nullptr); }
 
-QString HelpBrowser::currentPage() const
-{
-    return current < 0 ? QString() : history[current].page->path;
-}
+QString HelpBrowser::currentPage() const { return current < 0 ? QString() : history[current].page->path; }
 
 const HelpPage *HelpBrowser::findLoadedPage(const QString &path) const
 {
@@ -62,10 +59,7 @@ bool HelpBrowser::openLink(const QUrl &link)
     return true;
 }
 
-bool HelpBrowser::openPage(const QString &path, const QString &fragment)
-{
-    return openLink(pageUrl(path, fragment));
-}
+bool HelpBrowser::openPage(const QString &path, const QString &fragment) { return openLink(pageUrl(path, fragment)); }
 
 void HelpBrowser::goBack()
 {

@@ -114,15 +114,14 @@ QStringList linkedPages(const QTextDocument &doc, const QString &path)
 std::vector<HelpPage> loadHelpPages()
 {
     std::vector<HelpPage> pages;
-    const QStringList files =
-        QDir(helpRoot).entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
+    const QStringList files = QDir(helpRoot).entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
     for (const QString &file : files)
         pages.push_back(loadPage(helpRoot + file));
 
     // Contents first, then in the order of the contents page's links; the rest stay by name.
     QStringList order{contentsPage};
-    const auto contents = std::find_if(pages.begin(), pages.end(),
-                                       [](const HelpPage &p) { return p.path == contentsPage; });
+    const auto contents =
+        std::find_if(pages.begin(), pages.end(), [](const HelpPage &p) { return p.path == contentsPage; });
     if (contents != pages.end())
         order += linkedPages(*contents->document, contentsPage);
     const auto rank = [&order](const HelpPage &p) {

@@ -79,8 +79,7 @@ void HelpWindow::createWidgets()
 
     contentsList = new QListWidget;
     contentsList->setObjectName(QStringLiteral("contentsList"));
-    connect(contentsList, &QListWidget::currentItemChanged, this,
-            &HelpWindow::contentsItemChosen);
+    connect(contentsList, &QListWidget::currentItemChanged, this, &HelpWindow::contentsItemChosen);
 
     searchField = new QLineEdit;
     searchField->setObjectName(QStringLiteral("searchField"));

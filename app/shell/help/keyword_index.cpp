@@ -30,8 +30,7 @@ QString leadingName(const QString &code)
 QStringList codeNames(const QTextDocument &doc, int from, int to)
 {
     QStringList names;
-    for (QTextBlock block = doc.findBlock(from); block.isValid() && block.position() <= to;
-         block = block.next()) {
+    for (QTextBlock block = doc.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (!isCode(it.fragment()))
                 continue;
@@ -55,8 +54,7 @@ bool startsWithName(const QTextDocument &doc, const QTextTableCell &cell)
 // separator: "`goto`, `return` and `particle` are accepted" names goto, return and particle.
 QStringList leadingNames(const QTextBlock &block)
 {
-    static const QRegularExpression separator(
-        QStringLiteral("^[\\s,/]*(?:(?:and|or)[\\s,/]*)?$"));
+    static const QRegularExpression separator(QStringLiteral("^[\\s,/]*(?:(?:and|or)[\\s,/]*)?$"));
     QStringList names;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
@@ -125,8 +123,7 @@ void KeywordIndex::addPage(const QString &page, const QTextDocument &doc)
         // paragraphs and list items
         if (isCodeBlock(block))
             continue;
-        const KeywordPlace place{page, section, block.position(),
-                                 block.position() + block.length() - 1};
+        const KeywordPlace place{page, section, block.position(), block.position() + block.length() - 1};
         for (const QString &name : leadingNames(block))
             add(name, place, false);
     }

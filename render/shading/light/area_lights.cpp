@@ -25,10 +25,7 @@ struct AreaSample {
 };
 constinit thread_local AreaSample area_samples[shading::ShadingStackDepth + 1];
 
-AreaSample &current_sample()
-{
-    return area_samples[std::clamp<int>(shading::RayDepth, 0, shading::ShadingStackDepth)];
-}
+AreaSample &current_sample() { return area_samples[std::clamp<int>(shading::RayDepth, 0, shading::ShadingStackDepth)]; }
 
 // The next sample position; advances the counter. Cl is the light's colour before any falloff,
 // for the illuminance loop to pass over black lights.
@@ -60,9 +57,9 @@ constexpr int LineSampleLimit = 32767;
 struct LineLight {
     float intensity;
     color lightcolor;
-    point sample{};    // unused: the current sample is kept per thread
-    point first;       // "left", then the centre of the first cell
-    point step;        // "right", then the length of one cell
+    point sample{}; // unused: the current sample is kept per thread
+    point first;    // "left", then the centre of the first cell
+    point step;     // "right", then the length of one cell
     point direction{};
     float k0;
     short resolution;
@@ -135,10 +132,10 @@ constexpr int PlaneSampleLimit = 181;
 struct PlaneLight {
     float intensity;
     color lightcolor;
-    point sample{};  // unused: the current sample is kept per thread
-    point first;     // "origin", then the centre of the first cell
-    point x_step;    // "x", then one cell along x
-    point y_step;    // "y", then one cell along y
+    point sample{}; // unused: the current sample is kept per thread
+    point first;    // "origin", then the centre of the first cell
+    point x_step;   // "x", then one cell along x
+    point y_step;   // "y", then one cell along y
     point normal{};
     float k0;
     short resolution;

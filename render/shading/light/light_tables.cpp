@@ -5,14 +5,10 @@
 namespace fotrel {
 
 const ShaderEntry LightShaders[] = {
-    {"ambientlight", ambientlight_shader},
-    {"distantlight", distantlight_shader},
-    {"pointlight", pointlight_shader},
-    {"spotlight", spotlight_shader},
-    {"slideprojector", slideprojector_shader},
-    {"linelight", linelight_shader},
-    {"planelight", planelight_shader},
-    TableEnd,
+    {"ambientlight", ambientlight_shader},     {"distantlight", distantlight_shader},
+    {"pointlight", pointlight_shader},         {"spotlight", spotlight_shader},
+    {"slideprojector", slideprojector_shader}, {"linelight", linelight_shader},
+    {"planelight", planelight_shader},         TableEnd,
 };
 
 const ShaderEntry VolumeLightShaders[] = {

@@ -30,7 +30,7 @@ struct SpotLight {
     point axis{};
     float cos_outer = 0; // cos(coneangle): the edge of the cone
     float cos_inner = 0; // cos(coneangle - conedeltaangle): full light inside
-    point resolution; // kept with the light; no function of its own reads it
+    point resolution;    // kept with the light; no function of its own reads it
 };
 
 // As given: points of the current space, angles in degrees.
@@ -157,8 +157,8 @@ void slide_setparam(void *block, ParamList &params)
     set_defaults(SlideRows, s);
     s.from_given = s.to_given = false; // the defaults went in through the same rows
     const bool complete = read_params(params, message, SlideRows, s);
-    SlideProjector &light = *new (block)
-        SlideProjector{.from = s.from_given ? to_camera(s.from) : s.from, .slidename = s.slidename};
+    SlideProjector &light =
+        *new (block) SlideProjector{.from = s.from_given ? to_camera(s.from) : s.from, .slidename = s.slidename};
     if (!complete)
         return;
     if (!light.slidename) {

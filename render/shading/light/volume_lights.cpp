@@ -88,14 +88,10 @@ struct SpotVolumeSettings {
 };
 
 constexpr ParamRow<SpotVolumeSettings> SpotVolumeRows[] = {
-    intensity_row<SpotVolumeSettings>(0.1f),
-    lightcolor_row<SpotVolumeSettings>(),
-    from_row<SpotVolumeSettings>({0, 0, 0}),
-    to_row<SpotVolumeSettings>({0, 0, 1}),
-    coneangle_row<SpotVolumeSettings>(),
-    mindistance_row<SpotVolumeSettings>(),
-    maxdistance_row<SpotVolumeSettings>(),
-    background_row<SpotVolumeSettings>(),
+    intensity_row<SpotVolumeSettings>(0.1f), lightcolor_row<SpotVolumeSettings>(),
+    from_row<SpotVolumeSettings>({0, 0, 0}), to_row<SpotVolumeSettings>({0, 0, 1}),
+    coneangle_row<SpotVolumeSettings>(),     mindistance_row<SpotVolumeSettings>(),
+    maxdistance_row<SpotVolumeSettings>(),   background_row<SpotVolumeSettings>(),
 };
 
 void spotvolume_setparam(void *block, ParamList &params)
@@ -132,22 +128,17 @@ struct CylinderVolumeSettings {
 };
 
 constexpr ParamRow<CylinderVolumeSettings> CylinderVolumeRows[] = {
-    intensity_row<CylinderVolumeSettings>(0.1f),
-    lightcolor_row<CylinderVolumeSettings>(),
-    from_row<CylinderVolumeSettings>({0, 0, -1}),
-    param<&CylinderVolumeSettings::radii>("Ss", {1, 1, 1}),
-    param<&CylinderVolumeSettings::size>("Sr", 1),
-    param<&CylinderVolumeSettings::centre>("Sc", {0, 0, 0}),
-    mindistance_row<CylinderVolumeSettings>(),
-    maxdistance_row<CylinderVolumeSettings>(),
+    intensity_row<CylinderVolumeSettings>(0.1f),   lightcolor_row<CylinderVolumeSettings>(),
+    from_row<CylinderVolumeSettings>({0, 0, -1}),  param<&CylinderVolumeSettings::radii>("Ss", {1, 1, 1}),
+    param<&CylinderVolumeSettings::size>("Sr", 1), param<&CylinderVolumeSettings::centre>("Sc", {0, 0, 0}),
+    mindistance_row<CylinderVolumeSettings>(),     maxdistance_row<CylinderVolumeSettings>(),
     background_row<CylinderVolumeSettings>(),
 };
 
 void cylindervolume_setparam(void *block, ParamList &params)
 {
     CylinderVolumeSettings s;
-    const bool complete =
-        read_settings(params, "cylinderボリュームのパラメータに誤りがある", CylinderVolumeRows, s);
+    const bool complete = read_settings(params, "cylinderボリュームのパラメータに誤りがある", CylinderVolumeRows, s);
     VolumeLight &light = *new_volume_light(block, s);
     if (!complete)
         return;

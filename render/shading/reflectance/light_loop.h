@@ -74,9 +74,9 @@ struct HalfVector {
 
 /// A contribution, as a specular term sees it.
 struct Sample {
-    point Ln;      ///< unit direction towards the light
-    double nl;     ///< N·Ln, positive on the side the light is taken on
-    double nv;     ///< N·V
+    point Ln;  ///< unit direction towards the light
+    double nl; ///< N·Ln, positive on the side the light is taken on
+    double nv; ///< N·V
     HalfVector h;
 };
 
@@ -187,8 +187,8 @@ enum class FresnelWeights {
 };
 
 struct LoopOptions {
-    bool half_vectors = true;            ///< false: no half vector and no transmission path
-    Tangents tangents;                   ///< dPdu, dPdv for the anisotropic terms
+    bool half_vectors = true; ///< false: no half vector and no transmission path
+    Tangents tangents;        ///< dPdu, dPdv for the anisotropic terms
     FresnelWeights fresnel = FresnelWeights::None;
 };
 

@@ -11,8 +11,7 @@ using namespace reflectance;
 color specular_from(LightSource lights, const point &N, const point &V, float roughness, color &diffuse)
 {
     const double e = 1.0 / double(roughness);
-    return gather(lights, N, V, LoopOptions{}, diffuse,
-                  [&](const Sample &s) { return capped_pow(s.h.cosNH, e); });
+    return gather(lights, N, V, LoopOptions{}, diffuse, [&](const Sample &s) { return capped_pow(s.h.cosNH, e); });
 }
 
 color blinn_from(LightSource lights, const point &N, const point &V, float roughness, color &diffuse)

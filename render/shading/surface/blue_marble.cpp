@@ -20,12 +20,9 @@ struct BlueMarbleParams {
 };
 
 constexpr ParamRow<BlueMarbleParams> BlueMarbleRows[] = {
-    specular_row<BlueMarbleParams>(0.4f),
-    diffuse_row<BlueMarbleParams>(0.6f),
-    ambient_level_row<BlueMarbleParams>(0.1f),
-    roughness_row<BlueMarbleParams>(0.1f),
-    SpecularColourRow<BlueMarbleParams>,
-    param<&BlueMarbleParams::txtscale>("txtscale", 1),
+    specular_row<BlueMarbleParams>(0.4f),      diffuse_row<BlueMarbleParams>(0.6f),
+    ambient_level_row<BlueMarbleParams>(0.1f), roughness_row<BlueMarbleParams>(0.1f),
+    SpecularColourRow<BlueMarbleParams>,       param<&BlueMarbleParams::txtscale>("txtscale", 1),
 };
 
 void blue_marble_setparam(void *block, ParamList &params)
@@ -35,8 +32,8 @@ void blue_marble_setparam(void *block, ParamList &params)
 
 // The marble's colours from pale to deep blue, as spline knots.
 constexpr color Pale{0.75f, 0.75f, 1}, Light{0.6f, 0.6f, 0.9f}, Medium{0.45f, 0.45f, 0.75f}, Deep{0.3f, 0.3f, 0.6f};
-constexpr const color *MarbleKnots[] = {&Pale,   &Pale, &Light, &Light, &Light, &Pale, &Pale,
-                                        &Medium, &Medium, &Deep, &Deep, &Pale, &Deep, nullptr};
+constexpr const color *MarbleKnots[] = {&Pale,   &Pale,   &Light, &Light, &Light, &Pale, &Pale,
+                                        &Medium, &Medium, &Deep,  &Deep,  &Pale,  &Deep, nullptr};
 
 short blue_marble_shade(void *block)
 {

@@ -17,11 +17,8 @@ struct PlasticParams {
 };
 
 constexpr ParamRow<PlasticParams> PlasticRows[] = {
-    specular_row<PlasticParams>(0.5f),
-    diffuse_row<PlasticParams>(0.5f),
-    AmbientRow<PlasticParams>,
-    roughness_row<PlasticParams>(0.1f),
-    SpecularColourRow<PlasticParams>,
+    specular_row<PlasticParams>(0.5f),  diffuse_row<PlasticParams>(0.5f), AmbientRow<PlasticParams>,
+    roughness_row<PlasticParams>(0.1f), SpecularColourRow<PlasticParams>,
 };
 
 void plastic_setparam(void *block, ParamList &params)

@@ -16,12 +16,9 @@ struct ShowXyzParams {
 };
 
 constexpr ParamRow<ShowXyzParams> ShowXyzRows[] = {
-    param<&ShowXyzParams::xmin>("xmin", -1),
-    param<&ShowXyzParams::xmax>("xmax", 1),
-    param<&ShowXyzParams::ymin>("ymin", -1),
-    param<&ShowXyzParams::ymax>("ymax", 1),
-    param<&ShowXyzParams::zmin>("zmin", -1),
-    param<&ShowXyzParams::zmax>("zmax", 1),
+    param<&ShowXyzParams::xmin>("xmin", -1), param<&ShowXyzParams::xmax>("xmax", 1),
+    param<&ShowXyzParams::ymin>("ymin", -1), param<&ShowXyzParams::ymax>("ymax", 1),
+    param<&ShowXyzParams::zmin>("zmin", -1), param<&ShowXyzParams::zmax>("zmax", 1),
 };
 
 void show_xyz_setparam(void *block, ParamList &params)
@@ -35,15 +32,13 @@ short show_xyz_shade(void *block)
     const auto &p = *static_cast<const ShowXyzParams *>(block);
     if (p.xmax == p.xmin || p.ymax == p.ymin || p.zmax == p.zmin) {
         char message[160];
-        std::snprintf(message, sizeof message, "bad bounding box %g %g %g %g %g %g in show_xyz()",
-                      double(p.xmin), double(p.xmax), double(p.ymin), double(p.ymax), double(p.zmin),
-                      double(p.zmax));
+        std::snprintf(message, sizeof message, "bad bounding box %g %g %g %g %g %g in show_xyz()", double(p.xmin),
+                      double(p.xmax), double(p.ymin), double(p.ymax), double(p.zmin), double(p.zmax));
         RiErrorPrint(0, 0, message);
         return 0;
     }
     const point q = transform("shader", P);
-    Ci = {(q.x - p.xmin) / (p.xmax - p.xmin), (q.y - p.ymin) / (p.ymax - p.ymin),
-          (q.z - p.zmin) / (p.zmax - p.zmin)};
+    Ci = {(q.x - p.xmin) / (p.xmax - p.xmin), (q.y - p.ymin) / (p.ymax - p.ymin), (q.z - p.zmin) / (p.zmax - p.zmin)};
     return 0;
 }
 

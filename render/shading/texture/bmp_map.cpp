@@ -28,7 +28,8 @@ bool BmpMap::pixel(int x, int y, Rgb8 &colour) const
     if (status_ != MapStatus::ok || x < 0 || x >= width_ || y < 0 || y >= height_)
         return false;
     const unsigned bit_count = header_.bits;
-    const std::uint64_t row = header_.top_down ? static_cast<std::uint64_t>(height_ - 1 - y) : static_cast<std::uint64_t>(y);
+    const std::uint64_t row =
+        header_.top_down ? static_cast<std::uint64_t>(height_ - 1 - y) : static_cast<std::uint64_t>(y);
     const std::uint64_t at = header_.table_end + row * header_.stride + static_cast<std::uint64_t>(x) * bit_count / 8;
     if (bit_count == 24) {
         unsigned char bgr[3];

@@ -28,7 +28,8 @@ bool RawMap::pixel(int x, int y, unsigned char *bytes) const
 {
     if (status_ != MapStatus::ok || x < 0 || x >= width_ || y < 0 || y >= height_)
         return false;
-    const std::uint64_t index = static_cast<std::uint64_t>(width_) * static_cast<std::uint64_t>(y) + static_cast<std::uint64_t>(x);
+    const std::uint64_t index =
+        static_cast<std::uint64_t>(width_) * static_cast<std::uint64_t>(y) + static_cast<std::uint64_t>(x);
     return file_.read(mipmap::raw_header_size + index * static_cast<std::uint64_t>(pixel_bytes_), bytes,
                       static_cast<std::size_t>(pixel_bytes_));
 }

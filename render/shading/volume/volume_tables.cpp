@@ -1,6 +1,6 @@
 // The built-in volume, attenuation and imager shaders, in search order.
-#include "render/shading/shader_tables.h"
 #include "render/shading/light/light_kinds.h"
+#include "render/shading/shader_tables.h"
 #include "render/shading/volume/volume_shaders.h"
 
 namespace fotrel {
@@ -26,20 +26,12 @@ const ShaderEntry ExteriorShaders[] = {
 };
 
 const ShaderEntry ReduceShadowShaders[] = {
-    {"hall", hall_shader},
-    {"square", square_shader},
-    {"linear", linear_shader},
-    {"physics", physics_shader},
-    {"screen", shadow_screen_shader},
-    TableEnd,
+    {"hall", hall_shader},       {"square", square_shader},        {"linear", linear_shader},
+    {"physics", physics_shader}, {"screen", shadow_screen_shader}, TableEnd,
 };
 
 const ShaderEntry ReduceShaders[] = {
-    {"hall", hall_shader},
-    {"square", square_shader},
-    {"linear", linear_shader},
-    {"physics", physics_shader},
-    TableEnd,
+    {"hall", hall_shader}, {"square", square_shader}, {"linear", linear_shader}, {"physics", physics_shader}, TableEnd,
 };
 
 const ShaderEntry ImagerShaders[] = {

@@ -60,10 +60,9 @@ void check_scene()
     RiReflectBegin(lens);
     RiLightEnd();
     RiRadiosity(2, 1);
-    const std::vector<std::string> expected{
-        "Vantelo DLL: RiPrimitiveBeginの前にRiReflectBeginを指定した",
-        "Vantelo DLL: RiLightBeginの前にRiLightEndを指定した",
-        "Vantelo DLL: RiRadiosityの指定場所が無効です"};
+    const std::vector<std::string> expected{"Vantelo DLL: RiPrimitiveBeginの前にRiReflectBeginを指定した",
+                                            "Vantelo DLL: RiLightBeginの前にRiLightEndを指定した",
+                                            "Vantelo DLL: RiRadiosityの指定場所が無効です"};
     check(shown == expected, "order errors");
     RiStatus();
 }
@@ -126,7 +125,8 @@ void check_sphere_operations()
     ParamList list(params);
     sphere->create(instance.data(), list);
     shading::I = point(0, 0, 1);
-    check(sphere->intersect_eye(instance.data()) == 2 && near(point(shading::HitEntry, shading::HitExit, 0), point(4, 6, 0)),
+    check(sphere->intersect_eye(instance.data()) == 2 &&
+              near(point(shading::HitEntry, shading::HitExit, 0), point(4, 6, 0)),
           "sphere interval");
     shading::P = point(0, 0, 4);
     sphere->normal(instance.data());

@@ -42,7 +42,8 @@ void lamp_vector(void *block, const point &)
 }
 short lamp_shade(void *)
 {
-    const float d2 = static_cast<float>(shading::L.x * shading::L.x + shading::L.y * shading::L.y + shading::L.z * shading::L.z);
+    const float d2 =
+        static_cast<float>(shading::L.x * shading::L.x + shading::L.y * shading::L.y + shading::L.z * shading::L.z);
     shading::Cl = color(1, 1, 1) * (30 / d2);
     return 0;
 }
@@ -172,7 +173,8 @@ int main()
     const struct {
         const char *name;
         RtShadingFunction function;
-    } functions[] = {{"blinn", blinn}, {"phong", phong}, {"specular", specular}, {"cook", cook}, {"anisotropic", anisotropic}};
+    } functions[] = {
+        {"blinn", blinn}, {"phong", phong}, {"specular", specular}, {"cook", cook}, {"anisotropic", anisotropic}};
     for (const auto &f : functions) {
         Options o;
         o.plastic = true;

@@ -45,8 +45,7 @@ protected:
 };
 
 /// A driver of the named type made as RiDisplay makes it.
-inline std::unique_ptr<fotrel::DisplayDriver> make_display(const char *type,
-                                                           fotrel::DisplaySetup &setup,
+inline std::unique_ptr<fotrel::DisplayDriver> make_display(const char *type, fotrel::DisplaySetup &setup,
                                                            const std::vector<RiParam> &pairs = {})
 {
     std::vector<RiParam> list = pairs;
@@ -63,8 +62,7 @@ inline fotrel::DisplaySetup setup_for(const char *mode)
     return setup;
 }
 
-inline fotrel::DisplayOpenInfo open_info(const void *name, long columns, long lines,
-                                         bool resuming = false)
+inline fotrel::DisplayOpenInfo open_info(const void *name, long columns, long lines, bool resuming = false)
 {
     return {name, resuming, columns, lines, 0, 0};
 }

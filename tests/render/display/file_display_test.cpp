@@ -13,9 +13,9 @@ using display_testing::setup_for;
 using display_testing::write_words;
 
 // The log's words in CP932.
-const std::string Start = "\x8a\x4a\x8e\x6e:";  // 開始:
-const std::string Lines = "\xd7\xb2\xdd:";      // ﾗｲﾝ:
-const std::string End = "\x8f\x49\x97\xb9:";    // 終了:
+const std::string Start = "\x8a\x4a\x8e\x6e:"; // 開始:
+const std::string Lines = "\xd7\xb2\xdd:";     // ﾗｲﾝ:
+const std::string End = "\x8f\x49\x97\xb9:";   // 終了:
 
 std::vector<std::string> lines_of(const std::string &text)
 {
@@ -31,15 +31,13 @@ bool is_log_date(const std::string &text)
 {
     static const std::string weekdays = "SunMonTueWedThuFriSat";
     static const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    if (text.size() != 24 || weekdays.find(text.substr(0, 3)) % 3 != 0 ||
-        months.find(text.substr(4, 3)) % 3 != 0)
+    if (text.size() != 24 || weekdays.find(text.substr(0, 3)) % 3 != 0 || months.find(text.substr(4, 3)) % 3 != 0)
         return false;
     // d: a digit, b: a blank or a digit, anything else itself.
     const std::string shape = "--- --- bd dd:dd:dd dddd";
     for (std::size_t i = 3; i < shape.size(); ++i) {
         const bool digit = text[i] >= '0' && text[i] <= '9';
-        if (shape[i] == 'd' ? !digit : shape[i] == 'b' ? !(digit || text[i] == ' ')
-                                                       : i >= 8 && text[i] != shape[i])
+        if (shape[i] == 'd' ? !digit : shape[i] == 'b' ? !(digit || text[i] == ' ') : i >= 8 && text[i] != shape[i])
             return false;
     }
     return text[3] == ' ' && text[7] == ' ';
@@ -140,9 +138,9 @@ TEST(ProgressLog, NameFollowsTheImageName)
     const struct {
         const char *image, *log;
     } cases[] = {
-        {"image.rgb", "image.ipr"}, {"IMAGE.RGB", "IMAGE.ipr"}, {"a.b.Rgb", "a.b.ipr"},
-        {"image", ""},              {"image.pic", ""},          {"dir.rgb/image", ""},
-        {"image.rgbx", ""},         {"image.", ""},             {".rgb", ".ipr"},
+        {"image.rgb", "image.ipr"}, {"IMAGE.RGB", "IMAGE.ipr"}, {"a.b.Rgb", "a.b.ipr"}, {"image", ""},
+        {"image.pic", ""},          {"dir.rgb/image", ""},      {"image.rgbx", ""},     {"image.", ""},
+        {".rgb", ".ipr"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(fotrel::progress_log_name(c.image), c.log) << c.image;

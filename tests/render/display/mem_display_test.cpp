@@ -32,8 +32,7 @@ TEST_F(MemDisplayTest, StoresTheFirstThreeChannelsOfEachPixel)
     driver->finish();
     std::uint16_t words[4];
     driver->read(words, 4);
-    EXPECT_EQ(std::vector<std::uint16_t>(words, words + 4),
-              (std::vector<std::uint16_t>{1, 2, 3, 6}));
+    EXPECT_EQ(std::vector<std::uint16_t>(words, words + 4), (std::vector<std::uint16_t>{1, 2, 3, 6}));
 }
 
 TEST_F(MemDisplayTest, NeverWritesOrReadsPastTheCapacity)

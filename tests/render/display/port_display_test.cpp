@@ -50,8 +50,7 @@ TEST_F(PortDisplayTest, FrameBufferTakesChannelValuesAtTheAddressedPixel)
     std::uint16_t words[6];
     driver->seek(2 * 640 + 638, 0);
     driver->read(words, 6);
-    EXPECT_EQ(std::vector<std::uint16_t>(words, words + 6),
-              (std::vector<std::uint16_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(std::vector<std::uint16_t>(words, words + 6), (std::vector<std::uint16_t>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(driver->seek(0, 1), -1);
 
     driver->finish();
@@ -104,9 +103,8 @@ TEST_F(PortDisplayTest, SuperframeIsSetUpAndTakesPixelsByAddress)
     EXPECT_EQ(setup.xres, 640);
     EXPECT_EQ(setup.yres, 400);
     const std::vector<std::pair<int, int>> registers = {
-        {0x00, 0x6b}, {0x01, 0x50}, {0x02, 0x5b}, {0x03, 0x0e}, {0x04, 0x1a},
-        {0x05, 0x02}, {0x06, 0x19}, {0x07, 0x19}, {0x08, 0x80}, {0x09, 0x0f},
-        {0x0c, 0xff}, {0x0d, 0xff}, {0x1b, 0x01}, {0x1e, 0x8c}, {0x1f, 0x00}};
+        {0x00, 0x6b}, {0x01, 0x50}, {0x02, 0x5b}, {0x03, 0x0e}, {0x04, 0x1a}, {0x05, 0x02}, {0x06, 0x19}, {0x07, 0x19},
+        {0x08, 0x80}, {0x09, 0x0f}, {0x0c, 0xff}, {0x0d, 0xff}, {0x1b, 0x01}, {0x1e, 0x8c}, {0x1f, 0x00}};
     EXPECT_EQ(board.register_log(), registers);
 
     driver->open(open_info(nullptr, 640, 400));
@@ -123,8 +121,7 @@ TEST_F(PortDisplayTest, SuperframeIsSetUpAndTakesPixelsByAddress)
     std::uint16_t words[6];
     driver->seek(3 * 640 + 10, 0);
     driver->read(words, 6);
-    EXPECT_EQ(std::vector<std::uint16_t>(words, words + 6),
-              (std::vector<std::uint16_t>{0xff, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(std::vector<std::uint16_t>(words, words + 6), (std::vector<std::uint16_t>{0xff, 2, 3, 4, 5, 6}));
 
     const short segment[4] = {0, 399, 3, 396};
     const float colour[3] = {1, 2, 3};
@@ -153,15 +150,14 @@ TEST(LineRaster, VisitsEveryPixelOfTheSegmentOnce)
     const struct {
         int x0, y0, x1, y1;
     } cases[] = {
-        {3, 3, 3, 3},  {0, 0, 9, 0},   {0, 0, 0, -7}, {0, 0, 5, 5},    {0, 0, 2, 9},
-        {0, 0, 9, 2},  {9, 2, 0, 0},   {-4, 6, 5, -3}, {-300, 1, 300, -2},
+        {3, 3, 3, 3}, {0, 0, 9, 0}, {0, 0, 0, -7},  {0, 0, 5, 5},       {0, 0, 2, 9},
+        {0, 0, 9, 2}, {9, 2, 0, 0}, {-4, 6, 5, -3}, {-300, 1, 300, -2},
     };
     for (const auto &c : cases) {
         std::vector<std::pair<int, int>> visited;
-        fotrel::rasterise_line(c.x0, c.y0, c.x1, c.y1,
-                               [&](int x, int y) { visited.emplace_back(x, y); });
-        const std::string label = std::to_string(c.x0) + "," + std::to_string(c.y0) + " to " +
-                                  std::to_string(c.x1) + "," + std::to_string(c.y1);
+        fotrel::rasterise_line(c.x0, c.y0, c.x1, c.y1, [&](int x, int y) { visited.emplace_back(x, y); });
+        const std::string label = std::to_string(c.x0) + "," + std::to_string(c.y0) + " to " + std::to_string(c.x1) +
+                                  "," + std::to_string(c.y1);
         const int steps = std::max(std::abs(c.x1 - c.x0), std::abs(c.y1 - c.y0));
         ASSERT_EQ(visited.size(), static_cast<std::size_t>(steps + 1)) << label;
         EXPECT_EQ(visited.front(), std::make_pair(c.x0, c.y0)) << label;
@@ -173,8 +169,7 @@ TEST(LineRaster, VisitsEveryPixelOfTheSegmentOnce)
         }
         // Each pixel lies within half a pixel of the ideal line.
         for (const auto &[x, y] : visited) {
-            const double cross =
-                double(c.x1 - c.x0) * (y - c.y0) - double(c.y1 - c.y0) * (x - c.x0);
+            const double cross = double(c.x1 - c.x0) * (y - c.y0) - double(c.y1 - c.y0) * (x - c.x0);
             const double length = std::max(std::abs(c.x1 - c.x0), std::abs(c.y1 - c.y0));
             if (length > 0) {
                 EXPECT_LE(std::abs(cross) / length, 0.5 + 1e-9) << label;

@@ -17,9 +17,8 @@ TEST(DisplayTable, FindsEveryTypeByItsExactName)
         short xres, yres;
         bool lines;
     } cases[] = {
-        {"framebuffer", 640, 480, true}, {"file", 640, 480, false},
-        {"kelvane", 640, 480, true},     {"superframe", 640, 400, true},
-        {"window", 640, 480, true},      {"fwindow", 640, 480, true},
+        {"framebuffer", 640, 480, true}, {"file", 640, 480, false},  {"kelvane", 640, 480, true},
+        {"superframe", 640, 400, true},  {"window", 640, 480, true}, {"fwindow", 640, 480, true},
         {"mem", 640, 480, false},
     };
     for (const auto &c : cases) {
@@ -62,8 +61,8 @@ TEST_F(RiDisplayTest, StoresTheNameModeAndSharedParameters)
 {
     const short origin[2] = {10, 20}, step[2] = {2, 3};
     const char *access = "append";
-    RiDisplay("picture.rgb", "superframe", "rgbz", "origin", origin, "step", step, "access",
-              &access, "unknown", origin, RI_NULL);
+    RiDisplay("picture.rgb", "superframe", "rgbz", "origin", origin, "step", step, "access", &access, "unknown", origin,
+              RI_NULL);
     const fotrel::DisplayState &display = fotrel::render_context().display;
     EXPECT_EQ(display.name, "picture.rgb");
     EXPECT_EQ(display.type, "superframe");
@@ -168,8 +167,8 @@ TEST_F(RiDisplayTest, AValueOfTheWrongSortIsReportedOnceAndNotRead)
         const RiValueKind other = reads_text ? RiValueKind::Numbers : RiValueKind::Text;
         const void *wrong_value = reads_text ? static_cast<const void *>(numbers) : &text;
         const void *right_value = reads_text ? static_cast<const void *>(&text)
-                                  : c.type ? static_cast<const void *>(pair)
-                                           : numbers;
+                                  : c.type   ? static_cast<const void *>(pair)
+                                             : numbers;
         auto call = [&](const void *value, RiValueKind sort) {
             const RiParam params[] = {{c.name, value, sort}, {nullptr, nullptr}};
             if (c.type)

@@ -23,10 +23,7 @@ public:
     PixelSize client_size() const override { return client; }
     PixelSize screen_size() const override { return screen; }
     int colour_depth() const override { return depth; }
-    void repaint(const OffscreenImage &, const PixelRect &rect) override
-    {
-        repaints.push_back(rect);
-    }
+    void repaint(const OffscreenImage &, const PixelRect &rect) override { repaints.push_back(rect); }
 
     PixelSize client{300, 200};
     PixelSize screen{800, 600};
@@ -75,8 +72,7 @@ protected:
         return RiGetDC(&window);
     }
 
-    std::unique_ptr<fotrel::DisplayDriver> window_display(const char *mode, short step_x = 1,
-                                                          short step_y = 1)
+    std::unique_ptr<fotrel::DisplayDriver> window_display(const char *mode, short step_x = 1, short step_y = 1)
     {
         fotrel::DisplaySetup setup = setup_for(mode);
         step[0] = step_x;
@@ -99,10 +95,9 @@ TEST(OffscreenSize, FollowsRayreso)
         const char *rayreso;
         int width, height; // 0: no image
     } cases[] = {
-        {nullptr, 800, 600},         {"1024 768", 1024, 768},   {" 320\t240 more", 320, 240},
-        {"", 300, 200},              {"abc", 300, 200},         {"640", 300, 200},
-        {"640,480", 300, 200},       {"16384 1", 16384, 1},     {"0 480", 0, 0},
-        {"-5 480", 0, 0},            {"640 16385", 0, 0},       {"99999999999 5", 0, 0},
+        {nullptr, 800, 600}, {"1024 768", 1024, 768}, {" 320\t240 more", 320, 240}, {"", 300, 200},
+        {"abc", 300, 200},   {"640", 300, 200},       {"640,480", 300, 200},        {"16384 1", 16384, 1},
+        {"0 480", 0, 0},     {"-5 480", 0, 0},        {"640 16385", 0, 0},          {"99999999999 5", 0, 0},
     };
     for (const auto &c : cases) {
         const std::optional<PixelSize> size = fotrel::offscreen_size(c.rayreso, window);
@@ -207,8 +202,7 @@ TEST_F(WindowDisplayTest, WritesLinesWhereTheRenderStarts)
     std::uint16_t words[6];
     driver->seek(2 * 8 + 3, 0);
     driver->read(words, 6);
-    EXPECT_EQ(std::vector<std::uint16_t>(words, words + 6),
-              (std::vector<std::uint16_t>{10, 20, 30, 40, 50, 0x60}));
+    EXPECT_EQ(std::vector<std::uint16_t>(words, words + 6), (std::vector<std::uint16_t>{10, 20, 30, 40, 50, 0x60}));
 }
 
 TEST_F(WindowDisplayTest, TheWindowStepReducesRowsAndColumns)

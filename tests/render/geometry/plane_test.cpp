@@ -10,15 +10,14 @@
 namespace {
 
 using primitive_testing::aim;
-using primitive_testing::intersect;
 using primitive_testing::expect_intervals;
+using primitive_testing::intersect;
 using primitive_testing::wire_of;
 using testing_support::expect_near;
 using FlatTest = testing_support::RenderTest;
 
 constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float Far = 1e38f;
-
 
 // The plane z = 5 facing the camera; its solid side lies beyond it.
 SceneNode *facing_plane(const char *kind)
@@ -34,22 +33,22 @@ TEST_F(FlatTest, PlaneIsHitOnlyAheadAndCutOnTheWholeLine)
     ASSERT_NE(plane, nullptr);
     ASSERT_NE(cut, nullptr);
     expect_intervals(plane, {
-        {"camera ray into the solid side", {0, 0, 0}, {0, 0, 1}, 2, 5, Far},
-        {"from the solid side towards the plane", {0, 0, 8}, {0, 0, -1}, 2, -Far, 3},
-        {"oblique", {0, 0, 0}, {3, 0, 4}, 2, 6.25f, Far},
-        {"parallel", {0, 0, 0}, {1, 0, 0}, 0, 0, 0},
-        {"parallel within the tolerance", {0, 0, 0}, {1, 0, 4e-5f}, 0, 0, 0},
-        {"from the solid side, moving away", {0, 0, 8}, {0, 0, 1}, 0, 0, 0},
-        {"from the open side, moving away", {0, 0, 0}, {0, 0, -1}, 0, 0, 0},
-    });
+                                {"camera ray into the solid side", {0, 0, 0}, {0, 0, 1}, 2, 5, Far},
+                                {"from the solid side towards the plane", {0, 0, 8}, {0, 0, -1}, 2, -Far, 3},
+                                {"oblique", {0, 0, 0}, {3, 0, 4}, 2, 6.25f, Far},
+                                {"parallel", {0, 0, 0}, {1, 0, 0}, 0, 0, 0},
+                                {"parallel within the tolerance", {0, 0, 0}, {1, 0, 4e-5f}, 0, 0, 0},
+                                {"from the solid side, moving away", {0, 0, 8}, {0, 0, 1}, 0, 0, 0},
+                                {"from the open side, moving away", {0, 0, 0}, {0, 0, -1}, 0, 0, 0},
+                            });
     expect_intervals(cut, {
-        {"camera ray into the solid side", {0, 0, 0}, {0, 0, 1}, 2, 5, Far},
-        {"from the solid side towards the plane", {0, 0, 8}, {0, 0, -1}, 2, -Far, 3},
-        {"parallel on the open side", {0, 0, 0}, {1, 0, 0}, 2, -Far, Far},
-        {"parallel on the solid side", {0, 0, 8}, {1, 0, 0}, 2, -Far, Far},
-        {"from the solid side, moving away", {0, 0, 8}, {0, 0, 1}, 2, -3, Far},
-        {"from the open side, moving away", {0, 0, 0}, {0, 0, -1}, 2, -Far, -5},
-    });
+                              {"camera ray into the solid side", {0, 0, 0}, {0, 0, 1}, 2, 5, Far},
+                              {"from the solid side towards the plane", {0, 0, 8}, {0, 0, -1}, 2, -Far, 3},
+                              {"parallel on the open side", {0, 0, 0}, {1, 0, 0}, 2, -Far, Far},
+                              {"parallel on the solid side", {0, 0, 8}, {1, 0, 0}, 2, -Far, Far},
+                              {"from the solid side, moving away", {0, 0, 8}, {0, 0, 1}, 2, -3, Far},
+                              {"from the open side, moving away", {0, 0, 0}, {0, 0, -1}, 2, -Far, -5},
+                          });
 }
 
 TEST_F(FlatTest, PlaneParametersNormalMappingAndTangents)
@@ -121,18 +120,18 @@ TEST_F(FlatTest, DiskIsHitWithinItsRimFromEitherSide)
     ASSERT_NE(disk, nullptr);
     ASSERT_NE(cutdisk, nullptr);
     expect_intervals(disk, {
-        {"camera ray through the centre", {0, 0, 0}, {0, 0, 1}, 2, 5, Far},
-        {"from the far side", {0, 0, 8}, {0, 0, -1}, 2, -Far, 3},
-        {"exactly on the rim", {1, 0, 0}, {0, 0, 1}, 2, 5, Far},
-        {"just beyond the rim", {1.0001f, 0, 0}, {0, 0, 1}, 0, 0, 0},
-        {"parallel in its plane", {-3, 0, 5}, {1, 0, 0}, 0, 0, 0},
-        {"moving away", {0, 0, 8}, {0, 0, 1}, 0, 0, 0},
-    });
+                               {"camera ray through the centre", {0, 0, 0}, {0, 0, 1}, 2, 5, Far},
+                               {"from the far side", {0, 0, 8}, {0, 0, -1}, 2, -Far, 3},
+                               {"exactly on the rim", {1, 0, 0}, {0, 0, 1}, 2, 5, Far},
+                               {"just beyond the rim", {1.0001f, 0, 0}, {0, 0, 1}, 0, 0, 0},
+                               {"parallel in its plane", {-3, 0, 5}, {1, 0, 0}, 0, 0, 0},
+                               {"moving away", {0, 0, 8}, {0, 0, 1}, 0, 0, 0},
+                           });
     expect_intervals(cutdisk, {
-        {"beside the rim", {2, 0, 0}, {0, 0, 1}, 2, 5, Far},
-        {"moving away", {2, 0, 8}, {0, 0, 1}, 2, -3, Far},
-        {"parallel", {-3, 0, 0}, {1, 0, 0}, 2, -Far, Far},
-    });
+                                  {"beside the rim", {2, 0, 0}, {0, 0, 1}, 2, 5, Far},
+                                  {"moving away", {2, 0, 8}, {0, 0, 1}, 2, -3, Far},
+                                  {"parallel", {-3, 0, 0}, {1, 0, 0}, 2, -Far, Far},
+                              });
 }
 
 TEST_F(FlatTest, DiskShadesWithItsAxisAndMapsPolar)
@@ -144,11 +143,10 @@ TEST_F(FlatTest, DiskShadesWithItsAxisAndMapsPolar)
         point offset;
         float u, v;
     } cases[] = {
-        {{0, 0, 0}, 0.75f, 1},      // the centre
-        {{1, 0, 0}, 1, 0},          // on the rim along the reference direction: the seam
+        {{0, 0, 0}, 0.75f, 1},       // the centre
+        {{1, 0, 0}, 1, 0},           // on the rim along the reference direction: the seam
         {{0, 0.5f, 0}, 0.25f, 0.5f}, // a quarter turn on the positive side
-        {{0, -1, 0}, 0.75f, 0},
-        {{-0.5f, 0, 0}, 0.5f, 0.5f},
+        {{0, -1, 0}, 0.75f, 0},      {{-0.5f, 0, 0}, 0.5f, 0.5f},
         {{3, 0, 0}, 1, 0}, // beyond the rim (a cutdisk) v stays 0
     };
     for (const auto &c : cases) {

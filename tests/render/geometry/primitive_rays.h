@@ -8,8 +8,8 @@
 
 #include "fotrel/primitive.h"
 #include "fotrel/shading.h"
-#include "render/scene/scene.h"
 #include "render/core/vector_math.h"
+#include "render/scene/scene.h"
 
 #include <vector>
 

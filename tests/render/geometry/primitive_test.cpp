@@ -2,11 +2,11 @@
 #include "primitive_rays.h"
 
 #include "fotrel/primitive.h"
-#include "render/core/render_context.h"
-#include "render/scene/scene.h"
 #include "render/api/transform.h"
+#include "render/core/render_context.h"
 #include "render/core/vector_math.h"
 #include "render/geometry/sphere.h"
+#include "render/scene/scene.h"
 #include "support/render_fixture.h"
 
 #include <cmath>
@@ -15,11 +15,11 @@
 
 namespace {
 
-using testing_support::expect_near;
 using primitive_testing::aim;
 using primitive_testing::expect_intervals;
 using primitive_testing::intersect;
 using primitive_testing::RecordingDrawer;
+using testing_support::expect_near;
 using PrimitiveTest = testing_support::RenderTest;
 
 constexpr float Pi = std::numbers::pi_v<float>;
@@ -35,16 +35,11 @@ const struct {
     const char *kind;
     point origin, direction;
 } AwayRays[] = {
-    {"plane", {0, 1, 0}, {0, 1, 0}},
-    {"plane", {0, 1, 0}, {1, 0, 0}},
-    {"cut", {0, 1, 0}, {0, 1, 0}},
-    {"cutdisk", {0, 0, -1}, {0, 0, -1}},
-    {"cone", {0.5f, 0, 3}, {0, 0, 1}},  // up the axis inside the upper nappe
-    {"hyper1", {0, 0, 0}, {0, 0, 1}},   // up the axis inside the throat
-    {"hyper2", {0, 0, -1}, {1, 0, 0}},  // between the sheets
-    {"cylinder", {2, 0, 0}, {0, 0, 1}},
-    {"cylinder", {2, 0, 0}, {1, 0, 0}},
-    {"paraboloid", {2, 0, 1}, {1, 0, 0}},
+    {"plane", {0, 1, 0}, {0, 1, 0}},     {"plane", {0, 1, 0}, {1, 0, 0}},    {"cut", {0, 1, 0}, {0, 1, 0}},
+    {"cutdisk", {0, 0, -1}, {0, 0, -1}}, {"cone", {0.5f, 0, 3}, {0, 0, 1}}, // up the axis inside the upper nappe
+    {"hyper1", {0, 0, 0}, {0, 0, 1}},                                       // up the axis inside the throat
+    {"hyper2", {0, 0, -1}, {1, 0, 0}},                                      // between the sheets
+    {"cylinder", {2, 0, 0}, {0, 0, 1}},  {"cylinder", {2, 0, 0}, {1, 0, 0}}, {"paraboloid", {2, 0, 1}, {1, 0, 0}},
 };
 
 TEST_F(PrimitiveTest, EveryKindIsHitByARayThroughItAndMissedByOnePast)
@@ -84,7 +79,8 @@ TEST_F(PrimitiveTest, EveryKindIsHitByARayThroughItAndMissedByOnePast)
             const Matrix &m = fotrel::current_transform();
             aim(eyetransform(ray.origin, m), eyerotate(ray.direction, m));
             const short count = intersect(node);
-            EXPECT_TRUE(count == 0 || shading::HitExit < 0) << "interval " << shading::HitEntry << " .. " << shading::HitExit;
+            EXPECT_TRUE(count == 0 || shading::HitExit < 0)
+                << "interval " << shading::HitEntry << " .. " << shading::HitExit;
         }
         EXPECT_GT(away, 0) << "no ray that misses this unbounded kind";
     }
@@ -114,8 +110,8 @@ TEST_F(PrimitiveTest, SphereParametersGoToCameraSpaceButTheRadiusIsNotScaled)
     _RiRotZ(Pi / 2);
     const point centre{1, 0, 0}, pole{1, 0, 0}, equator{0, 1, 0};
     const float radius = 0.5f, later = 3;
-    const RiParam params[] = {{"Sc", &centre}, {"Sr", &radius}, {"unknown", &radius}, {"Sp", &pole},
-                              {"Se", &equator}, {"Sr", &later}, {nullptr, nullptr}};
+    const RiParam params[] = {{"Sc", &centre},  {"Sr", &radius}, {"unknown", &radius}, {"Sp", &pole},
+                              {"Se", &equator}, {"Sr", &later},  {nullptr, nullptr}};
     SceneNode *node = RiPrimitiveV("sphere", params);
     ASSERT_NE(node, nullptr);
     const fotrel::SphereInstance &s = sphere_of(node);
@@ -134,15 +130,15 @@ TEST_F(PrimitiveTest, SphereIntervals)
     SceneNode *node = RiPrimitive("sphere", RI_NULL);
     ASSERT_NE(node, nullptr);
     expect_intervals(node, {
-        {"camera ray through the centre", {0, 0, 0}, {0, 0, 1}, 2, 4, 6},
-        {"camera ray away from it", {0, 0, 0}, {0, 0, -1}, 0, 0, 0},
-        {"from inside", {0, 0, 5}, {0, 0, 1}, 2, -1, 1},
-        {"from outside, pointing away", {0, 0, 7.5f}, {0, 0, 1}, 0, 0, 0},
-        {"tangent", {1, 0, 0}, {0, 0, 1}, 0, 0, 0},
-        {"grazing within the tolerance", {0.99999f, 0, 0}, {0, 0, 1}, 0, 0, 0},
-        {"just inside the tolerance", {0.9999f, 0, 0}, {0, 0, 1}, 2, 5 - 0.01414f, 5 + 0.01414f},
-        {"sideways", {-3, 0, 5}, {1, 0, 0}, 2, 2, 4},
-    });
+                               {"camera ray through the centre", {0, 0, 0}, {0, 0, 1}, 2, 4, 6},
+                               {"camera ray away from it", {0, 0, 0}, {0, 0, -1}, 0, 0, 0},
+                               {"from inside", {0, 0, 5}, {0, 0, 1}, 2, -1, 1},
+                               {"from outside, pointing away", {0, 0, 7.5f}, {0, 0, 1}, 0, 0, 0},
+                               {"tangent", {1, 0, 0}, {0, 0, 1}, 0, 0, 0},
+                               {"grazing within the tolerance", {0.99999f, 0, 0}, {0, 0, 1}, 0, 0, 0},
+                               {"just inside the tolerance", {0.9999f, 0, 0}, {0, 0, 1}, 2, 5 - 0.01414f, 5 + 0.01414f},
+                               {"sideways", {-3, 0, 5}, {1, 0, 0}, 2, 2, 4},
+                           });
 }
 
 // Rays that start far from a closed surface, as reflections of a distant floor and their
@@ -156,15 +152,14 @@ TEST_F(PrimitiveTest, RaysFromFarAwayMeetOnlyWhatTheyPassThrough)
     const point radii{radius, radius, radius};
     for (const char *kind : {"sphere", "ellipsoid"}) {
         RiBegin(nullptr);
-        SceneNode *node = std::strcmp(kind, "sphere") == 0
-                              ? RiPrimitive(kind, "Sc", &centre, "Sr", &radius, RI_NULL)
-                              : RiPrimitive(kind, "Sc", &centre, "Ss", &radii, RI_NULL);
+        SceneNode *node = std::strcmp(kind, "sphere") == 0 ? RiPrimitive(kind, "Sc", &centre, "Sr", &radius, RI_NULL)
+                                                           : RiPrimitive(kind, "Sc", &centre, "Ss", &radii, RI_NULL);
         ASSERT_NE(node, nullptr);
         for (float distance : {1e2f, 1e3f, 1e4f}) {
             for (int k = 0; k < 200; ++k) {
                 const double a = 0.37 * k, b = 0.11 * k;
-                const point d = fotrel::normalize(
-                    {float(std::cos(a) * std::sin(b + 0.3)), float(std::sin(a) * std::sin(b + 0.3)), float(std::cos(b + 0.3))});
+                const point d = fotrel::normalize({float(std::cos(a) * std::sin(b + 0.3)),
+                                                   float(std::sin(a) * std::sin(b + 0.3)), float(std::cos(b + 0.3))});
                 const point side = fotrel::normalize(fotrel::cross(d, {0.3f, 0.5f, 0.8f}));
                 SCOPED_TRACE(testing::Message() << kind << " from " << distance << ", direction " << k);
                 aim(centre - distance * d, d);
@@ -190,8 +185,7 @@ TEST_F(PrimitiveTest, SphereNormalMappingAndDerivatives)
         {{0, 0, 1}, 0.5f, 1},     // the pole
         {{0, 0, -1}, 0.5f, 0},    // the opposite end
         {{0, 1, 0}, 0.25f, 0.5f}, // a quarter turn from the equator axis
-        {{0, -1, 0}, 0.75f, 0.5f},
-        {{-1, 0, 0}, 0.5f, 0.5f},
+        {{0, -1, 0}, 0.75f, 0.5f}, {{-1, 0, 0}, 0.5f, 0.5f},
         {{1, 0, 0}, 1, 0.5f}, // on the equator axis itself: the seam
     };
     for (const auto &c : cases) {
@@ -251,8 +245,8 @@ TEST_F(PrimitiveTest, RotatedBoxGetsACameraBoxAroundEveryCorner)
     expect_near(box.min, {-r, -r, 4});
     expect_near(box.max, {r, r, 6});
     for (int i = 0; i < 8; ++i) {
-        const point corner = eyetransform({i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f},
-                                          fotrel::current_transform());
+        const point corner =
+            eyetransform({i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f}, fotrel::current_transform());
         EXPECT_GE(corner.x, box.min.x - 1e-5f);
         EXPECT_LE(corner.x, box.max.x + 1e-5f);
         EXPECT_GE(corner.y, box.min.y - 1e-5f);
@@ -267,13 +261,13 @@ TEST_F(PrimitiveTest, BoxSlabsNormalsAndMapping)
     ASSERT_NE(node, nullptr);
     const t_rayprimitivetbl &box = *node->descriptor;
     expect_intervals(node, {
-        {"camera ray", {0, 0, 0}, {0, 0, 1}, 2, 4, 6},
-        {"parallel inside the slabs", {0.5f, 0, 0}, {0, 0, 1}, 2, 4, 6},
-        {"parallel outside a slab", {1.5f, 0, 0}, {0, 0, 1}, 0, 0, 0},
-        {"from inside", {0, 0, 5}, {1, 0, 0}, 2, -1, 1},
-        {"box behind", {0, 0, 7}, {0, 0, 1}, 0, 0, 0},
-        {"diagonal past a corner", {0, 0, 0}, {1, 0, 2}, 0, 0, 0},
-    });
+                               {"camera ray", {0, 0, 0}, {0, 0, 1}, 2, 4, 6},
+                               {"parallel inside the slabs", {0.5f, 0, 0}, {0, 0, 1}, 2, 4, 6},
+                               {"parallel outside a slab", {1.5f, 0, 0}, {0, 0, 1}, 0, 0, 0},
+                               {"from inside", {0, 0, 5}, {1, 0, 0}, 2, -1, 1},
+                               {"box behind", {0, 0, 7}, {0, 0, 1}, 0, 0, 0},
+                               {"diagonal past a corner", {0, 0, 0}, {1, 0, 2}, 0, 0, 0},
+                           });
 
     // The normal follows the ray's largest direction component and faces out of the box.
     aim({0, 0, 0}, {0, 0, 1});
@@ -298,7 +292,11 @@ TEST_F(PrimitiveTest, BoxSlabsNormalsAndMapping)
     box.wire(node->instance, node->node_matrix, drawer);
     ASSERT_EQ(drawer.segments.size(), 12u);
     for (const WireSegment &edge : drawer.segments)
-        EXPECT_NEAR(fotrel::length(edge.to - edge.from), edge.from.x != edge.to.x ? 2 : edge.from.y != edge.to.y ? 4 : 2, 1e-6f);
+        EXPECT_NEAR(fotrel::length(edge.to - edge.from),
+                    edge.from.x != edge.to.x   ? 2
+                    : edge.from.y != edge.to.y ? 4
+                                               : 2,
+                    1e-6f);
 }
 
 TEST_F(PrimitiveTest, BoundGoesToTheCurrentAttributes)

@@ -45,36 +45,37 @@ TEST_F(QuadricTest, DefaultIntervals)
     // paraboloid's vertex at z = 5.
     RiTranslate(0, 0, 5);
     expect_default_intervals("ellipsoid", {
-        {"camera ray through the centre", {0, 0, 0}, {0, 0, 1}, 2, 4, 6},
-        {"from inside", {0, 0, 5}, {0, 0, 1}, 2, -1, 1},
-        {"tangent", {1, 0, 0}, {0, 0, 1}, 0, 0, 0},
-        {"behind the origin", {0, 0, 7.5f}, {0, 0, 1}, 0, 0, 0},
-    });
-    expect_default_intervals("cone", {
-        {"across one nappe", {-5, 0, 5}, {1, 0, 0}, 2, 4, 6},
-        {"camera ray through both nappes", {0, 0, 0}, {0.1f, 0, 1}, 2, -Far, 6 / 1.1f * std::sqrt(1.01f)},
-        {"up the axis inside the upper nappe", {0.5f, 0, 8}, {0, 0, 1}, 0, 0, 0},
-    });
+                                              {"camera ray through the centre", {0, 0, 0}, {0, 0, 1}, 2, 4, 6},
+                                              {"from inside", {0, 0, 5}, {0, 0, 1}, 2, -1, 1},
+                                              {"tangent", {1, 0, 0}, {0, 0, 1}, 0, 0, 0},
+                                              {"behind the origin", {0, 0, 7.5f}, {0, 0, 1}, 0, 0, 0},
+                                          });
+    expect_default_intervals(
+        "cone", {
+                    {"across one nappe", {-5, 0, 5}, {1, 0, 0}, 2, 4, 6},
+                    {"camera ray through both nappes", {0, 0, 0}, {0.1f, 0, 1}, 2, -Far, 6 / 1.1f * std::sqrt(1.01f)},
+                    {"up the axis inside the upper nappe", {0.5f, 0, 8}, {0, 0, 1}, 0, 0, 0},
+                });
     expect_default_intervals("hyper1", {
-        {"across the waist", {-5, 0, 5}, {1, 0, 0}, 2, 4, 6},
-        {"in and out of the sheet", {2, 0, 0}, {0, 0, 1}, 2, -Far, 5 - Root3},
-        {"up the throat", {0, 0, 0}, {0, 0, 1}, 0, 0, 0},
-    });
+                                           {"across the waist", {-5, 0, 5}, {1, 0, 0}, 2, 4, 6},
+                                           {"in and out of the sheet", {2, 0, 0}, {0, 0, 1}, 2, -Far, 5 - Root3},
+                                           {"up the throat", {0, 0, 0}, {0, 0, 1}, 0, 0, 0},
+                                       });
     expect_default_intervals("hyper2", {
-        {"camera ray through both sheets", {0, 0, 0}, {0, 0, 1}, 2, -Far, 3},
-        {"across the upper sheet", {-5, 0, 6}, {1, 0, 0}, 2, 5 - Root3, 5 + Root3},
-        {"between the sheets", {-5, 0, 4}, {1, 0, 0}, 0, 0, 0},
-    });
+                                           {"camera ray through both sheets", {0, 0, 0}, {0, 0, 1}, 2, -Far, 3},
+                                           {"across the upper sheet", {-5, 0, 6}, {1, 0, 0}, 2, 5 - Root3, 5 + Root3},
+                                           {"between the sheets", {-5, 0, 4}, {1, 0, 0}, 0, 0, 0},
+                                       });
     expect_default_intervals("cylinder", {
-        {"across", {-5, 0, 7}, {1, 0, 0}, 2, 4, 6},
-        {"from inside", {0, 0, 5}, {1, 0, 0}, 2, -1, 1},
-        {"along the axis", {0, 0, 0}, {0, 0, 1}, 0, 0, 0},
-        {"both roots behind", {3, 0, 5}, {1, 0, 0}, 0, 0, 0},
-    });
+                                             {"across", {-5, 0, 7}, {1, 0, 0}, 2, 4, 6},
+                                             {"from inside", {0, 0, 5}, {1, 0, 0}, 2, -1, 1},
+                                             {"along the axis", {0, 0, 0}, {0, 0, 1}, 0, 0, 0},
+                                             {"both roots behind", {3, 0, 5}, {1, 0, 0}, 0, 0, 0},
+                                         });
     expect_default_intervals("paraboloid", {
-        {"across the bowl", {-5, 0, 6}, {1, 0, 0}, 2, 4, 6},
-        {"both roots behind", {3, 0, 6}, {1, 0, 0}, 0, 0, 0},
-    });
+                                               {"across the bowl", {-5, 0, 6}, {1, 0, 0}, 2, 4, 6},
+                                               {"both roots behind", {3, 0, 6}, {1, 0, 0}, 0, 0, 0},
+                                           });
 }
 
 TEST_F(QuadricTest, ParametersShapeEachKind)
@@ -107,8 +108,8 @@ TEST_F(QuadricTest, FrameGoesToCameraSpace)
     _RiRotZ(Pi / 2);
     const point centre{0, 0, 1}, radii{1, 2, 3}, pole{1, 0, 0}, equator{0, 0, 1};
     const float size = 2;
-    SceneNode *node = RiPrimitive("hyper1", "Sc", &centre, "Ss", &radii, "Sr", &size, "Sp", &pole, "Se", &equator,
-                                  RI_NULL);
+    SceneNode *node =
+        RiPrimitive("hyper1", "Sc", &centre, "Ss", &radii, "Sr", &size, "Sp", &pole, "Se", &equator, RI_NULL);
     ASSERT_NE(node, nullptr);
     const fotrel::SphereInstance &frame = quadric_of(node).frame;
     expect_near(frame.centre, {1, 2, 1}); // one c below the centre
@@ -171,7 +172,7 @@ TEST_F(QuadricTest, Mappings)
         {"hyper1", false, {1, 0, 0}, 1, 0.5f}, // measured from one c below the waist, over 2 c
         {"hyper2", false, {0, 2, 1}, 0.25f, 1},
         {"paraboloid", false, {0, -1, 1}, 0.75f, 1},
-        {"cone", true, {0, 0, 1}, 0.5f, 0},        // the apex
+        {"cone", true, {0, 0, 1}, 0.5f, 0}, // the apex
         {"cone", true, {0, 0.5f, 0.5f}, 0.25f, 0.5f},
         {"cone", true, {2, 0, 0}, 1 - 1 / 6.0f, 1}, // w = cos 0 / ex = 0.5
     };

@@ -12,8 +12,8 @@
 namespace {
 
 using primitive_testing::aim;
-using primitive_testing::intersect;
 using primitive_testing::expect_intervals;
+using primitive_testing::intersect;
 using primitive_testing::wire_of;
 using testing_support::expect_near;
 using TriangleTest = testing_support::RenderTest;
@@ -29,28 +29,27 @@ SceneNode *facing_triangle()
     return RiPrimitive("triangle", "P1", &p1, "P2", &p2, "P3", &p3, "u", us, "v", vs, RI_NULL);
 }
 
-
 TEST_F(TriangleTest, InsideTestWithItsTolerances)
 {
     SceneNode *node = facing_triangle();
     ASSERT_NE(node, nullptr);
     const float d = std::sqrt(0.125f + 25);
     expect_intervals(node, {
-        {"camera ray inside", {0, 0, 0}, {0.25f, 0.25f, 5}, 2, -Far, d},
-        {"camera ray beside it", {0, 0, 0}, {2, 2, 5}, 0, 0, 0},
-        {"camera ray on the open side", {0, 0, 0}, {0.25f, 0.25f, -5}, 0, 0, 0},
-        {"from beyond, towards the camera", {0.25f, 0.25f, 8}, {0, 0, -1}, 2, 3, Far},
-        {"through P2", {1, 0, 0}, {0, 0, 1}, 2, -Far, 5},
-        {"through P3", {0, 1, 0}, {0, 0, 1}, 2, -Far, 5},
-        {"along the edge P2 P3", {0.5f, 0.5f, 0}, {0, 0, 1}, 2, -Far, 5},
-        {"beyond P2 P3 within the tolerance", {0.5f, 0.50004f, 0}, {0, 0, 1}, 2, -Far, 5},
-        {"beyond P2 P3", {0.5f, 0.5001f, 0}, {0, 0, 1}, 0, 0, 0},
-        {"beyond P1 P3 within the tolerance", {-0.00004f, 0.5f, 0}, {0, 0, 1}, 2, -Far, 5},
-        {"beyond P1 P3", {-0.0001f, 0.5f, 0}, {0, 0, 1}, 0, 0, 0},
-        {"beyond P1 P2, where there is no tolerance", {0.5f, -0.00001f, 0}, {0, 0, 1}, 0, 0, 0},
-        {"edge-on", {-1, 0.25f, 5}, {1, 0, 0}, 0, 0, 0},
-        {"plane behind the origin", {0.25f, 0.25f, 6}, {0, 0, 1}, 0, 0, 0},
-    });
+                               {"camera ray inside", {0, 0, 0}, {0.25f, 0.25f, 5}, 2, -Far, d},
+                               {"camera ray beside it", {0, 0, 0}, {2, 2, 5}, 0, 0, 0},
+                               {"camera ray on the open side", {0, 0, 0}, {0.25f, 0.25f, -5}, 0, 0, 0},
+                               {"from beyond, towards the camera", {0.25f, 0.25f, 8}, {0, 0, -1}, 2, 3, Far},
+                               {"through P2", {1, 0, 0}, {0, 0, 1}, 2, -Far, 5},
+                               {"through P3", {0, 1, 0}, {0, 0, 1}, 2, -Far, 5},
+                               {"along the edge P2 P3", {0.5f, 0.5f, 0}, {0, 0, 1}, 2, -Far, 5},
+                               {"beyond P2 P3 within the tolerance", {0.5f, 0.50004f, 0}, {0, 0, 1}, 2, -Far, 5},
+                               {"beyond P2 P3", {0.5f, 0.5001f, 0}, {0, 0, 1}, 0, 0, 0},
+                               {"beyond P1 P3 within the tolerance", {-0.00004f, 0.5f, 0}, {0, 0, 1}, 2, -Far, 5},
+                               {"beyond P1 P3", {-0.0001f, 0.5f, 0}, {0, 0, 1}, 0, 0, 0},
+                               {"beyond P1 P2, where there is no tolerance", {0.5f, -0.00001f, 0}, {0, 0, 1}, 0, 0, 0},
+                               {"edge-on", {-1, 0.25f, 5}, {1, 0, 0}, 0, 0, 0},
+                               {"plane behind the origin", {0.25f, 0.25f, 6}, {0, 0, 1}, 0, 0, 0},
+                           });
 }
 
 TEST_F(TriangleTest, EveryProjectionFindsItsHits)
@@ -61,10 +60,21 @@ TEST_F(TriangleTest, EveryProjectionFindsItsHits)
         float t;
     } cases[] = {
         // The default triangle lies in the object plane y = 0.
-        {"default, moved below the camera", {0, -1, 0}, {0, -1, 1}, {1, -1, 0}, {0, 0, 0}, {0.25f, -1, 0.25f},
+        {"default, moved below the camera",
+         {0, -1, 0},
+         {0, -1, 1},
+         {1, -1, 0},
+         {0, 0, 0},
+         {0.25f, -1, 0.25f},
          std::sqrt(1.125f)},
         {"in a plane x = 5, first edge along z", {5, 0, 0}, {5, 0, 1}, {5, 1, 0}, {0, 0.25f, 0.25f}, {1, 0, 0}, 5},
-        {"normal between x and y", {0, 0, 5}, {1, -1, 5}, {0, 0, 6}, {-0.75f, -1.25f, 5.5f}, {1, 1, 0}, std::sqrt(2.0f)},
+        {"normal between x and y",
+         {0, 0, 5},
+         {1, -1, 5},
+         {0, 0, 6},
+         {-0.75f, -1.25f, 5.5f},
+         {1, 1, 0},
+         std::sqrt(2.0f)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,7 +18,8 @@ using RenderLoopTest = testing_support::RenderTest;
 constexpr int Width = 64, Height = 48;
 
 // A red unit sphere 5 in front of the camera on a blue background.
-RecordingDisplay &describe_scene(const char *mode = "rgb", std::function<void()> options = [] {})
+RecordingDisplay &describe_scene(
+    const char *mode = "rgb", std::function<void()> options = [] {})
 {
     RecordingDisplay &display = testing_support::record_display(Width, Height, mode);
     options();

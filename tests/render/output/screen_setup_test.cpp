@@ -29,7 +29,8 @@ TEST_F(ScreenTest, ScreenOfEachSetting)
         {"a square frame", nullptr, [] { RiFormat(200, 200, 1); }, -1, 1, -1, 1, 200, 200, 4},
         {"a tall frame", nullptr, [] { RiFormat(100, 200, 1); }, -1, 1, -2, 2, 100, 200, 4},
         {"orthographic frame", nullptr, [] { FrameCamera(0, 2, 2); }, -1, 1, -1, 1, 640, 480, 4},
-        {"crop to the left half, given reversed", nullptr, [] { RiCropWindow(0.5f, 0, 0, 1); }, -a, 0, -1, 1, 320, 480, 4},
+        {"crop to the left half, given reversed", nullptr, [] { RiCropWindow(0.5f, 0, 0, 1); }, -a, 0, -1, 1, 320, 480,
+         4},
         {"crop to the bottom quarter", nullptr, [] { RiCropWindow(0, 1, 0.75f, 1); }, -a, a, -1, -0.5f, 640, 120, 4},
         {"narrow field of view", nullptr, [] { RiProjection("perspective", "fov", &narrow_fov, RI_NULL); },
          -a * 0.41421356f, a * 0.41421356f, -0.41421356f, 0.41421356f, 640, 480, 4},
@@ -100,7 +101,7 @@ TEST_F(ScreenTest, FiltersAndQuantizeRecords)
     EXPECT_EQ(RiBoxFilter(3, 3, 1, 1), 1);
     EXPECT_NEAR(RiTriangleFilter(0.25f, 0, 1, 1), 0.5f, 1e-6f);
     EXPECT_NEAR(RiGaussianFilter(0.5f, 0.5f, 1, 1), 0.5f, 1e-6f); // 2^(-4 * 0.5 / 2)
-    EXPECT_NEAR(RiSincFilter(0, 0, 1, 1), 1, 1e-6f); // the limit at the centre
+    EXPECT_NEAR(RiSincFilter(0, 0, 1, 1), 1, 1e-6f);              // the limit at the centre
     EXPECT_NEAR(RiCatmullRomFilter(1, 0, 1, 1), 0, 1e-6f);
     RiQuantize("rgx", 1000, 1, 900, 0);
     RiQuantize("z", 100, 0, 50, 0.5f);

@@ -1,7 +1,7 @@
 // Binding shaders and lights by name and by descriptor, and the parameter-list protocol.
 #include "fotrel/shaders.h"
-#include "render/core/render_context.h"
 #include "render/api/transform.h"
+#include "render/core/render_context.h"
 #include "render/params/param_table.h"
 #include "render/shading/lights.h"
 #include "render/shading/shader_binding.h"
@@ -68,7 +68,8 @@ TEST_F(ShaderTest, TableFormsBindIntoTheirSlot)
         {"reduce reflect", [&] { RiReduceReflect(&TestShader, "Ka", &ka, RI_NULL); }, &GraphicsState::reduce_reflect},
         {"reduce refract", [&] { RiReduceRefract(&TestShader, "Ka", &ka, RI_NULL); }, &GraphicsState::reduce_refract},
         {"reduce diffuse", [&] { RiReduceDiffuse(&TestShader, "Ka", &ka, RI_NULL); }, &GraphicsState::reduce_diffuse},
-        {"mapping", [&] { RiMappingCoordinates(&TestShader, "Ka", &ka, RI_NULL); }, &GraphicsState::mapping_coordinates},
+        {"mapping", [&] { RiMappingCoordinates(&TestShader, "Ka", &ka, RI_NULL); },
+         &GraphicsState::mapping_coordinates},
         {"meta weight", [&] { RiMetaWeight(&TestShader, "Ka", &ka, RI_NULL); }, &GraphicsState::meta_weight},
         {"background", [&] { RiBackGround(&TestShader, "Ka", &ka, RI_NULL); }, &GraphicsState::background},
     };

@@ -35,11 +35,11 @@ TEST(Length, SquaredLengthsBelowFloatEpsilonAreZero)
     } const cases[] = {
         {{3, 4, 0}, 5},
         {{0, 0, 0}, 0},
-        {{3e-4f, 0, 0}, 0},                      // squared 9e-8
-        {{1.9e-4f, 1.9e-4f, 1.9e-4f}, 0},        // squared 1.08e-7
-        {{2e-4f, 2e-4f, 2e-4f}, 3.4641016e-4f},  // squared 1.2e-7
-        {{3.5e-4f, 0, 0}, 3.5e-4f},              // squared 1.225e-7
-        {{1e20f, 1e20f, 0}, 1.41421356e20f}, // squares beyond float range
+        {{3e-4f, 0, 0}, 0},                     // squared 9e-8
+        {{1.9e-4f, 1.9e-4f, 1.9e-4f}, 0},       // squared 1.08e-7
+        {{2e-4f, 2e-4f, 2e-4f}, 3.4641016e-4f}, // squared 1.2e-7
+        {{3.5e-4f, 0, 0}, 3.5e-4f},             // squared 1.225e-7
+        {{1e20f, 1e20f, 0}, 1.41421356e20f},    // squares beyond float range
     };
     for (const Case &c : cases) {
         point v = c.v;
@@ -60,10 +60,8 @@ TEST(Normalize, ScalesByTheLargestComponentFirst)
     struct Case {
         point v, expected;
     } const cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},
-        {{0, -3, 4}, {0, -0.6f, 0.8f}},
-        {{1e30f, 0, 0}, {1, 0, 0}},
-        {{1e30f, -1e30f, 1e30f}, {r3, -r3, r3}},
+        {{0, 0, 0}, {0, 0, 0}},           {{0, -3, 4}, {0, -0.6f, 0.8f}},
+        {{1e30f, 0, 0}, {1, 0, 0}},       {{1e30f, -1e30f, 1e30f}, {r3, -r3, r3}},
         {{1e-5f, 1e-5f, 0}, {r2, r2, 0}}, // squared length far below the length threshold
         {{0, 1e-40f, 0}, {0, 1, 0}},      // denormal
     };
@@ -80,10 +78,8 @@ TEST(Faceforward, TurnsNormalsThatFaceAlongTheRay)
     struct Case {
         point i, expected;
     } const cases[] = {
-        {{0, 0, 1}, {0, 0, -1}},
-        {{0, 0, -1}, {0, 0, 1}},
-        {{1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 5e-5f}, {0, 0, 1}}, // N·I exactly at the threshold
+        {{0, 0, 1}, {0, 0, -1}},     {{0, 0, -1}, {0, 0, 1}},
+        {{1, 0, 0}, {0, 0, 1}},      {{0, 0, 5e-5f}, {0, 0, 1}}, // N·I exactly at the threshold
         {{0, 0, 6e-5f}, {0, 0, -1}},
     };
     for (const Case &c : cases)
@@ -115,9 +111,16 @@ TEST(Clamp, TestsTheLowerBoundFirst)
     struct Case {
         float x, min, max, expected;
     } const cases[] = {
-        {0.5f, 0, 1, 0.5f}, {-1, 0, 1, 0}, {2, 0, 1, 1}, {0, 0, 1, 0}, {1, 0, 1, 1},
+        {0.5f, 0, 1, 0.5f},
+        {-1, 0, 1, 0},
+        {2, 0, 1, 1},
+        {0, 0, 1, 0},
+        {1, 0, 1, 1},
         // reversed bounds: min below it, max from it on
-        {-5, 1, 0, 1}, {0.5f, 1, 0, 1}, {1, 1, 0, 0}, {3, 1, 0, 0},
+        {-5, 1, 0, 1},
+        {0.5f, 1, 0, 1},
+        {1, 1, 0, 0},
+        {3, 1, 0, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(clamp(c.x, c.min, c.max), c.expected) << c.x << " in " << c.min << ".." << c.max;
@@ -177,20 +180,14 @@ TEST(Smoothstep, IsAHermiteCubicBetweenTheBounds)
     struct Case {
         float min, max, x, slope0, slope1, expected;
     } const cases[] = {
-        {0, 1, 0.5f, 0, 0, 0.5f},
-        {0, 1, 0.25f, 0, 0, 0.15625f}, // 3f² - 2f³
-        {0, 1, -0.1f, 0, 0, 0},
-        {0, 1, 1.1f, 0, 0, 1},
-        {0, 1, 0, 0, 0, 0},
-        {0, 1, 1, 0, 0, 1},
+        {0, 1, 0.5f, 0, 0, 0.5f},     {0, 1, 0.25f, 0, 0, 0.15625f}, // 3f² - 2f³
+        {0, 1, -0.1f, 0, 0, 0},       {0, 1, 1.1f, 0, 0, 1},
+        {0, 1, 0, 0, 0, 0},           {0, 1, 1, 0, 0, 1},
         {2, 4, 2.5f, 0, 0, 0.15625f}, // f measured across the bounds
         {0, 1, 0.25f, 1, 1, 0.25f},   // unit slopes at both ends: a straight line
-        {0, 1, 0.5f, 2, 0, 0.75f},
-        {0, 1, -0.1f, 5, 5, 0},
-        {0, 1, 1.1f, 5, 5, 1},
-        {1, 1, 1, 0, 0, 1}, // min = max: a step at min
-        {1, 1, 0.5f, 0, 0, 0},
-        {1, 1, 2, 0, 0, 1},
+        {0, 1, 0.5f, 2, 0, 0.75f},    {0, 1, -0.1f, 5, 5, 0},
+        {0, 1, 1.1f, 5, 5, 1},        {1, 1, 1, 0, 0, 1}, // min = max: a step at min
+        {1, 1, 0.5f, 0, 0, 0},        {1, 1, 2, 0, 0, 1},
     };
     for (const Case &c : cases)
         EXPECT_FLOAT_EQ(smoothstep(c.min, c.max, c.x, c.slope0, c.slope1), c.expected)

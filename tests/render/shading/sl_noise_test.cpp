@@ -69,17 +69,17 @@ TEST(NoiseOfTwoArguments, InterpolatesTheLattice)
         {0, 0, 90},
         {1, 0, 66},
         {0, 1, 97},
-        {2, 3, 44},       // cell 57, entry 26
-        {0.5f, 0, 78},    // 90 + 0.5·(66 - 90)
+        {2, 3, 44},    // cell 57, entry 26
+        {0.5f, 0, 78}, // 90 + 0.5·(66 - 90)
         {0.25f, 0, 84},
         {0.5f, 0.5f, 87.5f},
         // negative arguments: the remainder is moved up by 31, fractions extrapolate
-        {0, -1, 60},      // cell -17, entry 14
-        {-0.5f, 0, 102},  // 90 - 0.5·(66 - 90)
+        {0, -1, 60},     // cell -17, entry 14
+        {-0.5f, 0, 102}, // 90 - 0.5·(66 - 90)
         {-1.25f, 0, 211.25f},
         {-3.5f, -2.25f, 338.125f},
         // cell numbers are 16-bit and wrap, and so do the neighbours' cell numbers
-        {10923, 0, 90},       // 32769 wraps to -32767, entry 0
+        {10923, 0, 90},        // 32769 wraps to -32767, entry 0
         {10922.5f, 0, 133.5f}, // cell 32766 and neighbour 32769 → -32767
         {1e30f, 0, 90},
     };
@@ -105,7 +105,7 @@ TEST(NoiseOfAPoint, InterpolatesTheLattice)
         {{-1.25f, 0, 0}, 60},
         {{-3.5f, -2.25f, 0.75f}, 43.03125f},
         // wrapping of the cell number and of a neighbour's
-        {{0, 0, 1928}, 238},      // 32776 wraps to -32760, entry 24
+        {{0, 0, 1928}, 238}, // 32776 wraps to -32760, entry 24
         {{10922.5f, 0, 0}, 133.5f},
     };
     for (const Case &c : cases)

@@ -33,10 +33,10 @@ TEST(Spline, RunsThroughTheSpansOfTheKnots)
         float x, expected;
     } const cases[] = {
         {{0, 1, 2, 3}, 0.5f, 1.5f},
-        {{0, 1, 2, 3}, 0.25f, 1.25f}, // straight knots give a straight line
+        {{0, 1, 2, 3}, 0.25f, 1.25f},  // straight knots give a straight line
         {{1, 2, 4, 8}, 0.5f, 2.8125f}, // weights -1/16, 9/16, 9/16, -1/16
         {{0, 0, 1, 0}, 0.5f, 0.5625f},
-        {{0, 1, 4, 9, 16}, 0.5f, 4},  // at a span boundary: the knot
+        {{0, 1, 4, 9, 16}, 0.5f, 4}, // at a span boundary: the knot
         {{0, 1, 4, 9, 16}, 0.25f, 2.25f},
         {{0, 1, 4, 9, 16}, 0.75f, 6.25f},
         // the ends are the first and last knots, not the second and the last but one

@@ -62,8 +62,8 @@ Outcome outcome(const Lists &lists, const t_csg *merged)
 Outcome merged(short type, const std::vector<Event> &a, const std::vector<Event> &b, bool by_insertion)
 {
     Lists lists(a, b);
-    t_csg *result = by_insertion ? fotrel::merge_by_insertion(type, lists.a, lists.b)
-                                 : fotrel::merge(type, lists.a, lists.b);
+    t_csg *result =
+        by_insertion ? fotrel::merge_by_insertion(type, lists.a, lists.b) : fotrel::merge(type, lists.a, lists.b);
     return outcome(lists, result);
 }
 

@@ -2,11 +2,11 @@
 #include "fotrel/options.h"
 #include "fotrel/render.h"
 #include "fotrel/shaders.h"
-#include "render/trace/group_accel.h"
 #include "render/core/render_context.h"
-#include "render/trace/trace_context.h"
 #include "render/core/vector_math.h"
 #include "render/shading/random.h"
+#include "render/trace/group_accel.h"
+#include "render/trace/trace_context.h"
 #include "support/recording_display.h"
 #include "support/render_fixture.h"
 
@@ -202,7 +202,8 @@ std::vector<std::vector<ChainEvent>> chain_events(SceneNode *solid, const std::v
         shading::E = origin;
         shading::I = direction;
         std::vector<ChainEvent> events;
-        for (const fotrel::t_csg *event = fotrel::intersect_object(solid, fotrel::RAY_GENERAL); event; event = event->next)
+        for (const fotrel::t_csg *event = fotrel::intersect_object(solid, fotrel::RAY_GENERAL); event;
+             event = event->next)
             events.push_back({event->distance, event->delta, event->count, event->interval.leaf});
         all.push_back(events);
     }
@@ -227,7 +228,8 @@ TEST_F(AccelTest, LongSolidsGiveTheChainsEventsWhereEventsShareADistance)
         RiWorldBegin();
         SceneNode *row = RiSolidBegin(operation);
         for (int i = 0; i < 24; ++i) {
-            const float box[6] = {static_cast<float>(i), static_cast<float>(i + 1), 0, 1.0f + static_cast<float>(i % 3) * 0.5f, 4, 6};
+            const float box[6] = {
+                static_cast<float>(i), static_cast<float>(i + 1), 0, 1.0f + static_cast<float>(i % 3) * 0.5f, 4, 6};
             RiPrimitive("bound", "bound", box, RI_NULL);
         }
         RiSolidEnd();
@@ -261,7 +263,8 @@ TEST(GroupAccel, FindsExactlyTheBoxesTheRayMeets)
             continue;
         }
         const point corner{coordinate(), coordinate(), coordinate()};
-        const point size{static_cast<float>(random() % 3), static_cast<float>(random() % 3), static_cast<float>(random() % 3)};
+        const point size{static_cast<float>(random() % 3), static_cast<float>(random() % 3),
+                         static_cast<float>(random() % 3)};
         boxes.emplace_back(BoundingBox{corner, corner + size});
     }
     fotrel::GroupAccel accel;

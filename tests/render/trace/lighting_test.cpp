@@ -3,8 +3,8 @@
 #include "fotrel/shaders.h"
 #include "platform/abort_point.h"
 #include "render/core/render_context.h"
-#include "render/trace/trace_context.h"
 #include "render/core/vector_math.h"
+#include "render/trace/trace_context.h"
 #include "support/render_fixture.h"
 
 namespace {
@@ -71,10 +71,7 @@ short pass_on(void *)
 }
 constexpr t_rayshadertbl PassOn{0, nullptr, pass_on, nullptr};
 
-SceneNode *ball(point centre, float radius = 1)
-{
-    return RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL);
-}
+SceneNode *ball(point centre, float radius = 1) { return RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL); }
 
 void reset_sums()
 {
@@ -88,7 +85,8 @@ short shoot(point origin, point direction)
     shading::I = fotrel::normalize(direction);
     shading::RayDepth = 0;
     fotrel::trace_context().group_attributes = nullptr;
-    return fotrel::trace(&fotrel::render_context().scene.scene_group, origin == point() ? fotrel::RAY_EYE : fotrel::RAY_GENERAL);
+    return fotrel::trace(&fotrel::render_context().scene.scene_group,
+                         origin == point() ? fotrel::RAY_EYE : fotrel::RAY_GENERAL);
 }
 
 class LitScene : public LightingTest {
@@ -259,9 +257,22 @@ struct HitSnapshot {
     static HitSnapshot take()
     {
         namespace sh = shading;
-        return {sh::u, sh::v, sh::s, sh::t, sh::s_raw, sh::t_raw, sh::TextureBlend[0], sh::MetaWeight,
-                sh::IsotropicPair[0], sh::CurrentAttributes, sh::CurrentSolid, sh::CurrentShadingFunction,
-                sh::RayDepth, ::ambient(), ::depth(sh::P), calculatenormal(sh::P + sh::N)};
+        return {sh::u,
+                sh::v,
+                sh::s,
+                sh::t,
+                sh::s_raw,
+                sh::t_raw,
+                sh::TextureBlend[0],
+                sh::MetaWeight,
+                sh::IsotropicPair[0],
+                sh::CurrentAttributes,
+                sh::CurrentSolid,
+                sh::CurrentShadingFunction,
+                sh::RayDepth,
+                ::ambient(),
+                ::depth(sh::P),
+                calculatenormal(sh::P + sh::N)};
     }
 };
 
@@ -392,7 +403,7 @@ TEST(Illuminate, ConesAndAxes)
     expect_near(shading::L, {0, 5, 0});
     // A spot at (0, 5, 0) shining down (-y) with a 30 degree half-angle.
     EXPECT_EQ(illuminate({0, 5, 0}, {0, -1, 0}, 0.5236f), 1);
-    EXPECT_EQ(illuminate({4, 5, 0}, {0, -1, 0}, 0.5236f), 0); // 38.7 degrees off the axis
+    EXPECT_EQ(illuminate({4, 5, 0}, {0, -1, 0}, 0.5236f), 0);  // 38.7 degrees off the axis
     EXPECT_EQ(illuminate({0, -5, 0}, {0, -1, 0}, 0.5236f), 0); // behind the spot
     EXPECT_EQ(illuminate({4, 5, 0}, {0, -1, 0}, 2.0f), 1);     // wide: only the side counts
     shading::L = {0, 1, 0};

@@ -1,8 +1,8 @@
 // Rays through CSG objects: merged intervals, rays from inside, misses.
 #include "fotrel/shaders.h"
 #include "render/core/render_context.h"
-#include "render/trace/trace_context.h"
 #include "render/core/vector_math.h"
+#include "render/trace/trace_context.h"
 #include "support/render_fixture.h"
 #include "support/test_shaders.h"
 
@@ -41,6 +41,7 @@ TEST_F(TracerTest, SolidsKeepTheBoundariesOfTheirRegion)
         std::function<void()> children;
         std::vector<float> expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"union of overlapping spheres", "union", [] { sphere_at(5); sphere_at(6); }, {4, 7}},
         {"union of apart spheres", "union", [] { sphere_at(5); sphere_at(10); }, {4, 6, 9, 11}},
@@ -54,6 +55,7 @@ TEST_F(TracerTest, SolidsKeepTheBoundariesOfTheirRegion)
         {"a group misses with its first child", "group", [] { sphere_at(-5); sphere_at(6); }, {}},
         {"a union goes on without its first", "union", [] { sphere_at(-5); sphere_at(6); }, {5, 7}},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         RiBegin(nullptr);
@@ -157,7 +159,7 @@ TEST_F(TracerTest, ARayFromInsideLeavesThroughTheFarSide)
     shading::I = {0, 0, 1};
     EXPECT_EQ(fotrel::trace(&fotrel::render_context().scene.scene_group, fotrel::RAY_GENERAL), 1);
     EXPECT_NEAR(shading::HitEntry, 1.5f, 1e-5f);
-    expect_near(shading::N, {0, 0, -1}); // reversed to face the ray
+    expect_near(shading::N, {0, 0, -1});    // reversed to face the ray
     EXPECT_NEAR(shading::eta, 1.0f, 1e-6f); // out into the air
     EXPECT_EQ(testing_support::interior_calls(), 1);
 }

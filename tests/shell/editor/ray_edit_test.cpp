@@ -27,8 +27,10 @@ QTextCursor cursorAt(RayEdit &edit, int anchor, int position)
 QString tokenPattern(const QTextDocument &document, const ScriptHighlighter &highlighter)
 {
     using Token = ScriptHighlighter::Token;
-    const std::pair<Token, QChar> letters[] = {{Token::Keyword, u'k'}, {Token::Builtin, u'b'},
-                                               {Token::Number, u'n'},  {Token::String, u's'},
+    const std::pair<Token, QChar> letters[] = {{Token::Keyword, u'k'},
+                                               {Token::Builtin, u'b'},
+                                               {Token::Number, u'n'},
+                                               {Token::String, u's'},
                                                {Token::Comment, u'c'}};
     QStringList lines;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -298,22 +300,38 @@ void RayEditTest::highlightsTokens_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("pattern");
 
-    QTest::newRow("keyword and built-in") << "for Scale" << "kkk.bbbbb";
-    QTest::newRow("any case") << "WHILE scale start" << "kkkkk.bbbbb.kkkkk";
-    QTest::newRow("whole names only") << "Formats iff" << "...........";
-    QTest::newRow("operators end a name") << "Translate(1,-2.5e3)" << "bbbbbbbbb.n..nnnnn.";
-    QTest::newRow("a brace does not") << "Scale{" << "......";
-    QTest::newRow("numbers") << "0x1F 017 .5 1e+3" << "nnnn.nnn.nn.nnnn";
-    QTest::newRow("number then keyword") << "1else" << "nkkkk";
-    QTest::newRow("keyword in a string") << "\"for\" if" << "sssss.kk";
-    QTest::newRow("keyword in a comment") << "x // for\n# while" << "..cccccc\nccccccc";
-    QTest::newRow("comment mark in a string") << "\"a//b\" Scale" << "ssssss.bbbbb";
-    QTest::newRow("quote in a comment") << "// \"x\nfor" << "ccccc\nkkk";
-    QTest::newRow("string across lines") << "\"a\nfor\" if" << "ss\nssss.kk";
-    QTest::newRow("unclosed string runs on") << "\"a\nfor" << "ss\nsss";
-    QTest::newRow("no block comments") << "/* for */" << "...kkk...";
-    QTest::newRow("division") << "a/for" << "..kkk";
-    QTest::newRow("backslash drops the next character") << "\\\"for" << "..kkk";
+    QTest::newRow("keyword and built-in") << "for Scale"
+                                          << "kkk.bbbbb";
+    QTest::newRow("any case") << "WHILE scale start"
+                              << "kkkkk.bbbbb.kkkkk";
+    QTest::newRow("whole names only") << "Formats iff"
+                                      << "...........";
+    QTest::newRow("operators end a name") << "Translate(1,-2.5e3)"
+                                          << "bbbbbbbbb.n..nnnnn.";
+    QTest::newRow("a brace does not") << "Scale{"
+                                      << "......";
+    QTest::newRow("numbers") << "0x1F 017 .5 1e+3"
+                             << "nnnn.nnn.nn.nnnn";
+    QTest::newRow("number then keyword") << "1else"
+                                         << "nkkkk";
+    QTest::newRow("keyword in a string") << "\"for\" if"
+                                         << "sssss.kk";
+    QTest::newRow("keyword in a comment") << "x // for\n# while"
+                                          << "..cccccc\nccccccc";
+    QTest::newRow("comment mark in a string") << "\"a//b\" Scale"
+                                              << "ssssss.bbbbb";
+    QTest::newRow("quote in a comment") << "// \"x\nfor"
+                                        << "ccccc\nkkk";
+    QTest::newRow("string across lines") << "\"a\nfor\" if"
+                                         << "ss\nssss.kk";
+    QTest::newRow("unclosed string runs on") << "\"a\nfor"
+                                             << "ss\nsss";
+    QTest::newRow("no block comments") << "/* for */"
+                                       << "...kkk...";
+    QTest::newRow("division") << "a/for"
+                              << "..kkk";
+    QTest::newRow("backslash drops the next character") << "\\\"for"
+                                                        << "..kkk";
 }
 
 void RayEditTest::highlightsTokens()

@@ -13,10 +13,7 @@ namespace {
 QString u8(const char *text) { return QString::fromUtf8(text); }
 
 // Line ends of a file: LF, CR LF and lone CR each count once.
-qsizetype lineEnds(const QByteArray &bytes)
-{
-    return bytes.count('\n') + bytes.count('\r') - bytes.count("\r\n");
-}
+qsizetype lineEnds(const QByteArray &bytes) { return bytes.count('\n') + bytes.count('\r') - bytes.count("\r\n"); }
 
 } // namespace
 
@@ -45,35 +42,36 @@ void TextEncodingTest::decodesBytes_data()
     const auto cp932 = TextEncoding::Cp932;
     QTest::newRow("ascii") << QByteArray("Sphere 1\n") << u8("Sphere 1\n") << utf8 << false << true;
     QTest::newRow("empty") << QByteArray() << QString() << utf8 << false << true;
-    QTest::newRow("utf-8 japanese") << QByteArray("// 球\n\"ウィンドウ\"\n") << u8("// 球\n\"ウィンドウ\"\n")
-                                    << utf8 << false << true;
+    QTest::newRow("utf-8 japanese") << QByteArray("// 球\n\"ウィンドウ\"\n") << u8("// 球\n\"ウィンドウ\"\n") << utf8
+                                    << false << true;
     QTest::newRow("utf-8 crlf") << QByteArray("球\r\nx\r\n") << u8("球\nx\n") << utf8 << true << true;
-    QTest::newRow("utf-8 byte order mark dropped") << QByteArray("\xEF\xBB\xBF" "a\r\nb") << u8("a\nb") << utf8
-                                                   << true << false;
+    QTest::newRow("utf-8 byte order mark dropped") << QByteArray("\xEF\xBB\xBF"
+                                                                 "a\r\nb")
+                                                   << u8("a\nb") << utf8 << true << false;
     QTest::newRow("first line end decides") << QByteArray("a\nb\r\nc") << u8("a\nb\nc") << utf8 << false << false;
     QTest::newRow("lone cr ends a line") << QByteArray("a\rb\r\r\n") << u8("a\nb\n\n") << utf8 << true << false;
     QTest::newRow("nul in utf-8") << QByteArray("a\0b", 3) << QString::fromUtf16(u"a\0b", 3) << utf8 << false << true;
 
     QTest::newRow("cp932 kanji") << QByteArray("\x8B\x85") << u8("球") << cp932 << false << true;
-    QTest::newRow("cp932 half-width katakana") << QByteArray("\xB3\xB2\xDD\xC4\xDE\xB3") << u8("ｳｲﾝﾄﾞｳ") << cp932
-                                               << false << true;
-    QTest::newRow("cp932 crlf, backslash and tilde") << QByteArray("\x8B\x85\\~\r\nA\r\n") << u8("球\\~\nA\n")
-                                                     << cp932 << true << true;
+    QTest::newRow("cp932 half-width katakana")
+        << QByteArray("\xB3\xB2\xDD\xC4\xDE\xB3") << u8("ｳｲﾝﾄﾞｳ") << cp932 << false << true;
+    QTest::newRow("cp932 crlf, backslash and tilde")
+        << QByteArray("\x8B\x85\\~\r\nA\r\n") << u8("球\\~\nA\n") << cp932 << true << true;
     QTest::newRow("cp932 nul") << QByteArray("\x8B\x85\0", 3) << QString::fromUtf16(u"球\0", 2) << cp932 << false
                                << true;
 
     // Not UTF-8: a sequence cut off at the end, an overlong form, an encoded surrogate.
     QTest::newRow("cut-off utf-8 reads as cp932") << QByteArray("a\xC3") << u8("aﾃ") << cp932 << false << true;
     QTest::newRow("overlong utf-8 reads as cp932") << QByteArray("\xC0\xAF") << u8("ﾀｯ") << cp932 << false << true;
-    QTest::newRow("utf-8 surrogate reads as cp932") << QByteArray("\xED\xA0\x80") << u8("恝\uFFFD") << cp932 << false
-                                                    << false;
+    QTest::newRow("utf-8 surrogate reads as cp932")
+        << QByteArray("\xED\xA0\x80") << u8("恝\uFFFD") << cp932 << false << false;
 
     // Neither: one U+FFFD for each byte, and decoding goes on at the next byte.
     QTest::newRow("lone lead byte at the end") << QByteArray("abc\x82") << u8("abc\uFFFD") << cp932 << false << false;
-    QTest::newRow("lead byte before a line feed") << QByteArray("\x82\nx") << u8("\uFFFD\nx") << cp932 << false
-                                                  << false;
-    QTest::newRow("lead byte before a space") << QByteArray("\x81 \x8B\x85") << u8("\uFFFD 球") << cp932 << false
-                                              << false;
+    QTest::newRow("lead byte before a line feed")
+        << QByteArray("\x82\nx") << u8("\uFFFD\nx") << cp932 << false << false;
+    QTest::newRow("lead byte before a space")
+        << QByteArray("\x81 \x8B\x85") << u8("\uFFFD 球") << cp932 << false << false;
     QTest::newRow("undefined bytes") << QByteArray("\x80\xA0\xFD\xFF") << u8("\uFFFD\uFFFD\uFFFD\uFFFD") << cp932
                                      << false << false;
 }
@@ -106,11 +104,11 @@ void TextEncodingTest::refusesWhatShiftJisCannotHold_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("emoji on line 2") << u8("球\nA😀") << false << u8("2行目の文字「😀」はShift-JISで保存できません");
-    QTest::newRow("crlf keeps the line number") << u8("a\nb\n\nc😀") << true
-                                                << u8("4行目の文字「😀」はShift-JISで保存できません");
+    QTest::newRow("crlf keeps the line number")
+        << u8("a\nb\n\nc😀") << true << u8("4行目の文字「😀」はShift-JISで保存できません");
     QTest::newRow("first of several") << u8("한국\n") << false << u8("1行目の文字「한」はShift-JISで保存できません");
-    QTest::newRow("replacement character") << u8("ok\uFFFD") << false
-                                           << u8("1行目の文字「\uFFFD」はShift-JISで保存できません");
+    QTest::newRow("replacement character")
+        << u8("ok\uFFFD") << false << u8("1行目の文字「\uFFFD」はShift-JISで保存できません");
 }
 
 void TextEncodingTest::refusesWhatShiftJisCannotHold()

@@ -55,10 +55,10 @@ void DesktopTest::theDesktopComesBackAsItWasSaved()
     auto children = [&f] {
         QList<Child> list;
         for (shell::RayFileWindow *window : f.frame().fileWindows())
-            list << Child{window->metaObject()->className(), window->windowTitle(), window->fileName(), window->geometry()};
-        std::sort(list.begin(), list.end(), [](const Child &x, const Child &y) {
-            return std::tie(x.kind, x.file) < std::tie(y.kind, y.file);
-        });
+            list << Child{window->metaObject()->className(), window->windowTitle(), window->fileName(),
+                          window->geometry()};
+        std::sort(list.begin(), list.end(),
+                  [](const Child &x, const Child &y) { return std::tie(x.kind, x.file) < std::tie(y.kind, y.file); });
         return list;
     };
     const QList<Child> saved = children();

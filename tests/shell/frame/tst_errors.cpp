@@ -7,9 +7,9 @@
 #include "shell/script_window.h"
 
 #include <QMdiSubWindow>
-#include <QTextBlock>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 
 using namespace shell_testing;
 
@@ -150,7 +150,8 @@ void ErrorTest::aDoubleClickGoesToTheScript()
 void ErrorTest::keywordHelpShowsTheWordAtTheCaret()
 {
     FrameFixture f;
-    shell::VanteloWindow *script = f.openScript(QStringLiteral("k.ray"), "Begin \"x\"\n  PlaceCamera [0,0,0] [0,0,1] 0\n");
+    shell::VanteloWindow *script =
+        f.openScript(QStringLiteral("k.ray"), "Begin \"x\"\n  PlaceCamera [0,0,0] [0,0,1] 0\n");
     QTextCursor cursor(script->editor()->document()->findBlockByNumber(1));
     cursor.movePosition(QTextCursor::NextWord); // on "PlaceCamera"
     script->editor()->setTextCursor(cursor);

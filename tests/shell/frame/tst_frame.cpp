@@ -11,11 +11,11 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QLabel>
-#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace shell_testing;
 
@@ -39,16 +39,35 @@ void FrameTest::menusHoldTheCaptionsAndIdsAsWritten()
         int id;
     };
     const Item items[] = {
-        {0, "新規(&N)", 24331}, {0, "ｵｰﾌﾟﾝ(&O)...", 24332}, {0, "保存(&S)", 24333},
-        {0, "名前を変え保存(&A)...", 24334}, {0, nullptr, 0}, {0, "終了(&x)", 24340},
-        {1, "取消(&U)\tGRPH+BS", 24325}, {1, nullptr, 0}, {1, "ｶｯﾄ(&C)\tSHIFT+DEL", 24320},
-        {1, "ｺﾋﾟｰ(&o)\tCTRL+INS", 24321}, {1, "ﾍﾟｰｽﾄ(&P)\tSHIFT+INS", 24322}, {1, "削除(&D)\tDEL", 24323},
+        {0, "新規(&N)", 24331},
+        {0, "ｵｰﾌﾟﾝ(&O)...", 24332},
+        {0, "保存(&S)", 24333},
+        {0, "名前を変え保存(&A)...", 24334},
+        {0, nullptr, 0},
+        {0, "終了(&x)", 24340},
+        {1, "取消(&U)\tGRPH+BS", 24325},
+        {1, nullptr, 0},
+        {1, "ｶｯﾄ(&C)\tSHIFT+DEL", 24320},
+        {1, "ｺﾋﾟｰ(&o)\tCTRL+INS", 24321},
+        {1, "ﾍﾟｰｽﾄ(&P)\tSHIFT+INS", 24322},
+        {1, "削除(&D)\tDEL", 24323},
         {1, "全部削除(&l)\tCTRL+DEL", 24324},
-        {2, "検索(&F)...", 24326}, {2, "置換(&R)...", 24327}, {2, "次候補(&N)\tF･3", 24328},
-        {3, "ﾚﾝﾀﾞﾘﾝｸﾞ(&R)", 202}, {3, "ﾜｲﾔｰ表示(&W)", 207}, {3, "背景ｸﾘｱ(&C)", 208}, {3, "ﾚﾝﾀﾞﾘﾝｸﾞ再開", 209},
-        {4, "ﾀｲﾙ(&T)", 24336}, {4, "ｶｽｹｰﾄﾞ(&C)", 24337}, {4, "ｱｲｺﾝ再配置(&I)", 24335}, {4, "表示/非表示(&V)", 203},
+        {2, "検索(&F)...", 24326},
+        {2, "置換(&R)...", 24327},
+        {2, "次候補(&N)\tF･3", 24328},
+        {3, "ﾚﾝﾀﾞﾘﾝｸﾞ(&R)", 202},
+        {3, "ﾜｲﾔｰ表示(&W)", 207},
+        {3, "背景ｸﾘｱ(&C)", 208},
+        {3, "ﾚﾝﾀﾞﾘﾝｸﾞ再開", 209},
+        {4, "ﾀｲﾙ(&T)", 24336},
+        {4, "ｶｽｹｰﾄﾞ(&C)", 24337},
+        {4, "ｱｲｺﾝ再配置(&I)", 24335},
+        {4, "表示/非表示(&V)", 203},
         {4, "終了(&l)", 24338},
-        {5, "索引(&I)", 301}, {5, "ヘルプの使い方(&U)", 302}, {5, nullptr, 0}, {5, "Vanteloについて(&A)...", 300},
+        {5, "索引(&I)", 301},
+        {5, "ヘルプの使い方(&U)", 302},
+        {5, nullptr, 0},
+        {5, "Vanteloについて(&A)...", 300},
         {5, "ｼｪｱｳｪｱについて(&S)...", 303},
     };
     const char *popups[] = {"ﾌｧｲﾙ(&F)", "編集(&E)", "検索(&S)", "実行(&R)", "ｳｲﾝﾄﾞｳ(&W)", "ﾍﾙﾌﾟ(&H)"};
@@ -77,10 +96,10 @@ void FrameTest::menusHoldTheCaptionsAndIdsAsWritten()
         int id;
         QKeySequence key;
     } keys[] = {
-        {24320, QKeySequence(Qt::SHIFT | Qt::Key_Delete)}, {24321, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
-        {24322, QKeySequence(Qt::SHIFT | Qt::Key_Insert)}, {24324, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {24320, QKeySequence(Qt::SHIFT | Qt::Key_Delete)},  {24321, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+        {24322, QKeySequence(Qt::SHIFT | Qt::Key_Insert)},  {24324, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
         {24325, QKeySequence(Qt::ALT | Qt::Key_Backspace)}, {24328, QKeySequence(Qt::Key_F3)},
-        {204, QKeySequence(Qt::ALT | Qt::Key_F8)},         {205, QKeySequence(Qt::ALT | Qt::Key_F7)},
+        {204, QKeySequence(Qt::ALT | Qt::Key_F8)},          {205, QKeySequence(Qt::ALT | Qt::Key_F7)},
         {206, QKeySequence(Qt::CTRL | Qt::Key_F1)},
     };
     for (const auto &key : keys)

@@ -105,8 +105,7 @@ void HelpWindowTest::resourcesLoadFromTheStaticLibrary()
 
     HelpWindow window;
     const QStringList listed = listedPages(window);
-    const QStringList docs =
-        QDir(QStringLiteral(VANTELO_DOCS_DIR)).entryList({QStringLiteral("*.md")}, QDir::Files);
+    const QStringList docs = QDir(QStringLiteral(VANTELO_DOCS_DIR)).entryList({QStringLiteral("*.md")}, QDir::Files);
     QVERIFY(docs.contains(QStringLiteral("language.md")));
     for (const QString &doc : docs) {
         const QString resource = shell::helpRoot + doc;
@@ -116,8 +115,8 @@ void HelpWindowTest::resourcesLoadFromTheStaticLibrary()
 
     QCOMPARE(listed.value(0), shell::contentsPage);
     QStringList expectedOrder;
-    for (const char *name : {"desktop.md", "language.md", "command-line.md", "file-formats.md",
-                             "library.md", "using-help.md", "distribution.md"})
+    for (const char *name : {"desktop.md", "language.md", "command-line.md", "file-formats.md", "library.md",
+                             "using-help.md", "distribution.md"})
         if (listed.contains(shell::helpRoot + QLatin1String(name)))
             expectedOrder += shell::helpRoot + QLatin1String(name);
     QStringList actualOrder = listed;
@@ -130,12 +129,9 @@ void HelpWindowTest::showFunctionsShowTheirPages_data()
     QTest::addColumn<ShowFunction>("show");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("text");
-    QTest::newRow("contents") << &HelpWindow::showContents << shell::contentsPage
-                              << "The scene script language";
-    QTest::newRow("using help") << &HelpWindow::showUsingHelp << shell::usingHelpPage
-                                << "Ctrl+F1";
-    QTest::newRow("distribution") << &HelpWindow::showDistribution << shell::distributionPage
-                                  << "without warranty";
+    QTest::newRow("contents") << &HelpWindow::showContents << shell::contentsPage << "The scene script language";
+    QTest::newRow("using help") << &HelpWindow::showUsingHelp << shell::usingHelpPage << "Ctrl+F1";
+    QTest::newRow("distribution") << &HelpWindow::showDistribution << shell::distributionPage << "without warranty";
 }
 
 // Each starts from another page; the window comes up, the page and its list entry are current.
@@ -166,31 +162,50 @@ void HelpWindowTest::keywordHelpLandsOnItsPlace_data()
     QTest::addColumn<QString>("section"); // heading in view: unknown words only
 
     // built-ins and primitive kinds: their table row
-    QTest::newRow("Sphere") << "Sphere" << true << "sphere\n\"Sc\" centre" << "\"Sr\" radius 1"
+    QTest::newRow("Sphere") << "Sphere" << true << "sphere\n\"Sc\" centre"
+                            << "\"Sr\" radius 1"
                             << "";
-    QTest::newRow("sphere") << "sphere" << true << "sphere\n\"Sc\" centre" << "\"Sr\" radius 1"
+    QTest::newRow("sphere") << "sphere" << true << "sphere\n\"Sc\" centre"
+                            << "\"Sr\" radius 1"
                             << "";
-    QTest::newRow("SPHERE") << "SPHERE" << true << "sphere\n" << "\"Sr\" radius 1" << "";
+    QTest::newRow("SPHERE") << "SPHERE" << true << "sphere\n"
+                            << "\"Sr\" radius 1"
+                            << "";
     QTest::newRow("PlaceCamera") << "PlaceCamera" << true << "PlaceCamera\nfloat×3, float×3"
-                                 << "position, direction, roll in degrees" << "";
-    QTest::newRow("placecamera") << "placecamera" << true << "PlaceCamera\n" << "roll" << "";
-    QTest::newRow("second name of a cell") << "VolumeLightSource" << true
-                                           << "LightSource, VolumeLightSource\n" << "handle" << "";
+                                 << "position, direction, roll in degrees"
+                                 << "";
+    QTest::newRow("placecamera") << "placecamera" << true << "PlaceCamera\n"
+                                 << "roll"
+                                 << "";
+    QTest::newRow("second name of a cell") << "VolumeLightSource" << true << "LightSource, VolumeLightSource\n"
+                                           << "handle"
+                                           << "";
     QTest::newRow("prose") << "Illuminate" << true << "Illuminate light on (string"
-                           << "switches a light on" << "";
+                           << "switches a light on"
+                           << "";
     // keywords: a statement's paragraph, a block keyword's row
     QTest::newRow("for") << "for" << true << "for (init; condition; step) statement"
-                         << "continue skips the step" << "";
+                         << "continue skips the step"
+                         << "";
     QTest::newRow("particle") << "particle" << true << "goto, return and particle"
-                              << "do nothing" << "";
+                              << "do nothing"
+                              << "";
     QTest::newRow("World") << "World" << true << "World { }\nRiWorldBegin\nRiWorldEnd"
-                           << "prepares the render" << "";
+                           << "prepares the render"
+                           << "";
     QTest::newRow("Refr") << "Refr" << true << "Refl object { }, Refr object { }"
-                          << "RiRefractBegin" << "";
+                          << "RiRefractBegin"
+                          << "";
     // not documented
-    QTest::newRow("unknown") << "Nosuch" << false << "" << "" << "Built-in functions";
-    QTest::newRow("a message's word") << "Lvalue" << false << "" << "" << "Built-in functions";
-    QTest::newRow("a variable") << "ball" << false << "" << "" << "Built-in functions";
+    QTest::newRow("unknown") << "Nosuch" << false << ""
+                             << ""
+                             << "Built-in functions";
+    QTest::newRow("a message's word") << "Lvalue" << false << ""
+                                      << ""
+                                      << "Built-in functions";
+    QTest::newRow("a variable") << "ball" << false << ""
+                                << ""
+                                << "Built-in functions";
 }
 
 void HelpWindowTest::keywordHelpLandsOnItsPlace()
@@ -239,8 +254,7 @@ void HelpWindowTest::everyBuiltinAndKeywordIsDocumented()
         if (!found || !selected.contains(name, Qt::CaseInsensitive))
             missing += name;
     }
-    QVERIFY2(missing.isEmpty(),
-             qPrintable(QStringLiteral("keyword help cannot find: ") + missing.join(", ")));
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("keyword help cannot find: ") + missing.join(", ")));
 }
 
 // The rules on a page written to show them: a table row wins over an earlier paragraph, leading
@@ -249,14 +263,13 @@ void HelpWindowTest::everyBuiltinAndKeywordIsDocumented()
 void HelpWindowTest::indexRulesOnAFixture()
 {
     QTextDocument doc;
-    doc.setMarkdown(QStringLiteral(
-        "# Page\n\n"
-        "`Twice` is described in prose first.\n\n"
-        "`alpha`, `beta` or `gamma (x)` do things; `delta` does not.\n\n"
-        "## Table\n\n"
-        "| Name | Does |\n|---|---|\n| `Twice` | the row |\n| `Other \"x\" { }` | more |\n\n"
-        "| Message | Meaning |\n|---|---|\n| `日本語` | text |\n| `Notaname here` | no |\n\n"
-        "```\nCodeLine is code\n```\n"));
+    doc.setMarkdown(QStringLiteral("# Page\n\n"
+                                   "`Twice` is described in prose first.\n\n"
+                                   "`alpha`, `beta` or `gamma (x)` do things; `delta` does not.\n\n"
+                                   "## Table\n\n"
+                                   "| Name | Does |\n|---|---|\n| `Twice` | the row |\n| `Other \"x\" { }` | more |\n\n"
+                                   "| Message | Meaning |\n|---|---|\n| `日本語` | text |\n| `Notaname here` | no |\n\n"
+                                   "```\nCodeLine is code\n```\n"));
     shell::KeywordIndex index;
     index.addPage(QStringLiteral(":/fixture.md"), doc);
 
@@ -273,8 +286,7 @@ void HelpWindowTest::indexRulesOnAFixture()
     QCOMPARE(index.find(QStringLiteral("TWICE"))->section, QStringLiteral("table"));
     QCOMPARE(placeText("other"), QStringLiteral("Other \"x\" { }\nmore"));
     for (const char *name : {"alpha", "beta", "gamma"})
-        QVERIFY2(placeText(name).startsWith(QLatin1String("alpha, beta or gamma (x) do things")),
-                 name);
+        QVERIFY2(placeText(name).startsWith(QLatin1String("alpha, beta or gamma (x) do things")), name);
     QCOMPARE(index.find(QStringLiteral("alpha"))->section, QStringLiteral("page"));
     for (const char *name : {"delta", "Notaname", "CodeLine", "is", "Name"})
         QVERIFY2(!index.find(QLatin1String(name)), name);
@@ -292,13 +304,11 @@ void HelpWindowTest::clickedLinkIsFollowedAndHistoryReturns()
     auto *list = window.findChild<QListWidget *>(QStringLiteral("contentsList"));
     QListWidgetItem *contents = list->item(0);
     QCOMPARE(contents->data(Qt::UserRole).toString(), shell::contentsPage);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(contents).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(contents).center());
     QCOMPARE(window.currentPage(), shell::contentsPage);
 
     QTextCursor link;
-    for (QTextBlock block = view->document()->begin(); block.isValid() && link.isNull();
-         block = block.next())
+    for (QTextBlock block = view->document()->begin(); block.isValid() && link.isNull(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it)
             if (it.fragment().charFormat().anchorHref() == QLatin1String("language.md")) {
                 link = QTextCursor(view->document());
@@ -334,16 +344,24 @@ void HelpWindowTest::linksResolve_data()
     QTest::addColumn<QString>("external");
 
     QTest::newRow("section of another page")
-        << "language.md#built-in-functions" << shell::languagePage << "Built-in functions" << ""
+        << "language.md#built-in-functions" << shell::languagePage << "Built-in functions"
+        << ""
         << "";
-    QTest::newRow("section with a code span")
-        << "file-formats.md#batch-files-rat" << ":/help/file-formats.md" << "Batch files (.rat)"
-        << "" << "";
-    QTest::newRow("from the top of the tree") << "docs/command-line.md" << ":/help/command-line.md"
-                                              << "" << "" << "";
+    QTest::newRow("section with a code span") << "file-formats.md#batch-files-rat"
+                                              << ":/help/file-formats.md"
+                                              << "Batch files (.rat)"
+                                              << ""
+                                              << "";
+    QTest::newRow("from the top of the tree") << "docs/command-line.md"
+                                              << ":/help/command-line.md"
+                                              << ""
+                                              << ""
+                                              << "";
     QTest::newRow("missing page") << "missing.md" << shell::contentsPage << ""
-                                  << "「missing.md」のページはありません" << "";
-    QTest::newRow("web") << "https://example.org/x" << shell::contentsPage << "" << ""
+                                  << "「missing.md」のページはありません"
+                                  << "";
+    QTest::newRow("web") << "https://example.org/x" << shell::contentsPage << ""
+                         << ""
                          << "https://example.org/x";
 }
 
@@ -382,15 +400,13 @@ void HelpWindowTest::searchField_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("status");
 
-    QTest::newRow("in the page") << &HelpWindow::showUsingHelp << "ctrl+f1"
-                                 << shell::usingHelpPage << "";
-    QTest::newRow("in another page") << &HelpWindow::showDistribution
-                                     << "ジャンプテーブルがオーバフローした"
+    QTest::newRow("in the page") << &HelpWindow::showUsingHelp << "ctrl+f1" << shell::usingHelpPage << "";
+    QTest::newRow("in another page") << &HelpWindow::showDistribution << "ジャンプテーブルがオーバフローした"
                                      << shell::languagePage << "";
-    QTest::newRow("first page that has it") << &HelpWindow::showDistribution << "vantelo-render"
-                                            << shell::contentsPage << "";
-    QTest::newRow("nowhere") << &HelpWindow::showUsingHelp << "no such words anywhere"
-                             << shell::usingHelpPage << "「no such words anywhere」は見つかりません";
+    QTest::newRow("first page that has it")
+        << &HelpWindow::showDistribution << "vantelo-render" << shell::contentsPage << "";
+    QTest::newRow("nowhere") << &HelpWindow::showUsingHelp << "no such words anywhere" << shell::usingHelpPage
+                             << "「no such words anywhere」は見つかりません";
 }
 
 // Typed into the field and entered; Enter again selects the next occurrence in the page.

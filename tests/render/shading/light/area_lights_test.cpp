@@ -98,8 +98,12 @@ TEST_F(AreaLights, ResolutionIsTruncatedAndKeptInTheCounterRange)
         std::size_t samples;
     };
     const Case cases[] = {
-        {"linelight", 3.9f, 3},     {"linelight", 0, 1},         {"linelight", -5, 1},
-        {"linelight", NAN, 1},      {"planelight", 3.5f, 9},     {"planelight", 0, 1},
+        {"linelight", 3.9f, 3},
+        {"linelight", 0, 1},
+        {"linelight", -5, 1},
+        {"linelight", NAN, 1},
+        {"planelight", 3.5f, 9},
+        {"planelight", 0, 1},
         {"planelight", 1000, 181u * 181u}, // the count of samples must fit the 16-bit counter
     };
     for (const Case &c : cases) {

@@ -21,10 +21,10 @@ TEST_F(PointLights, PointLightFallsOffLinearlyWithDistancePlusK0)
     };
     const color c{1, 0.5f, 0.25f};
     const Case cases[] = {
-        {0, {0, 0, 2}, c * 0.5f},          // distance 2
-        {1, {0, 0, 2}, c * (1.0f / 3)},    // 2 + k0
-        {0, {3, 4, 0}, c * 0.2f},          // distance 5 off the axis
-        {0, {0, 0, 0}, c * (1 / 5e-5f)},   // at the light: the distance stays off zero
+        {0, {0, 0, 2}, c * 0.5f},        // distance 2
+        {1, {0, 0, 2}, c * (1.0f / 3)},  // 2 + k0
+        {0, {3, 4, 0}, c * 0.2f},        // distance 5 off the axis
+        {0, {0, 0, 0}, c * (1 / 5e-5f)}, // at the light: the distance stays off zero
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.k0);
@@ -80,10 +80,10 @@ TEST_F(PointLights, SpotlightConeFactors)
     };
     const auto beam = [](double degrees) { return float(std::pow(std::cos(degrees * Degree), 2)); };
     EXPECT_NEAR(at_angle(0), 1, 1e-5f);
-    EXPECT_NEAR(at_angle(0, 4), 0.25f, 1e-5f); // linear falloff
+    EXPECT_NEAR(at_angle(0, 4), 0.25f, 1e-5f);  // linear falloff
     EXPECT_NEAR(at_angle(20), beam(20), 1e-5f); // inside the inner cone: the full factor
-    const float edge = ::smoothstep(float(std::cos(30 * Degree)), float(std::cos(25 * Degree)),
-                                    float(std::cos(27.5 * Degree)), 1, 0);
+    const float edge =
+        ::smoothstep(float(std::cos(30 * Degree)), float(std::cos(25 * Degree)), float(std::cos(27.5 * Degree)), 1, 0);
     EXPECT_GT(edge, 0.05f);
     EXPECT_LT(edge, 0.95f);
     EXPECT_NEAR(at_angle(27.5), edge * beam(27.5), 1e-5f);
@@ -98,9 +98,9 @@ TEST_F(PointLights, SpotlightParameters)
     t_raylight *light = RiLightSource("spotlight", "from", &from, "to", &to, "coneangle", &cone, "conedeltaangle",
                                       &delta, "beamdistribution", &beam, "k0", &k0, RI_NULL);
     ASSERT_NE(light, nullptr);
-    EXPECT_NEAR(light_at(light, {2, 0, 0}).g, 1.0f / 3, 1e-6f); // c^0 = 1, falloff 1/(2 + 1)
+    EXPECT_NEAR(light_at(light, {2, 0, 0}).g, 1.0f / 3, 1e-6f);                      // c^0 = 1, falloff 1/(2 + 1)
     EXPECT_NEAR(light_at(light, {2, 0.3f, 0}).g, 1 / (std::sqrt(4.09f) + 1), 1e-5f); // 8.5 degrees
-    EXPECT_EQ(light_at(light, {2, 0.4f, 0}).g, 0); // 11.3 degrees: outside
+    EXPECT_EQ(light_at(light, {2, 0.4f, 0}).g, 0);                                   // 11.3 degrees: outside
 }
 
 } // namespace

@@ -4,10 +4,10 @@
 #include "fotrel/reflectance.h"
 #include "fotrel/shaders.h"
 #include "render/core/render_context.h"
-#include "render/trace/trace_context.h"
 #include "render/shading/default_shaders.h"
 #include "render/shading/random.h"
 #include "render/shading/shader_tables.h"
+#include "render/trace/trace_context.h"
 #include "support/render_fixture.h"
 
 #include <cmath>
@@ -110,10 +110,20 @@ TEST_F(LitSurfaceTest, ShadersUnderALamp)
         {"matte", "matte", {}, nullptr, {1, 1, 1}, 0.6f * SurfaceColour},
         {"matte scales by the opacity", "matte", {}, nullptr, half, 0.175f * SurfaceColour},
         {"plastic", "plastic", {}, nullptr, {1, 1, 1}, 0.35f * SurfaceColour + 0.5f * 0.2373047f * color(1, 1, 1)},
-        {"plastic with phong", "plastic", {}, phong, {1, 1, 1}, 0.35f * SurfaceColour + 0.5f * 0.9330330f * color(1, 1, 1)},
+        {"plastic with phong",
+         "plastic",
+         {},
+         phong,
+         {1, 1, 1},
+         0.35f * SurfaceColour + 0.5f * 0.9330330f * color(1, 1, 1)},
         {"metal", "metal", {}, nullptr, {1, 1, 1}, 0.6625f * SurfaceColour},
         {"links, metallic highlight", "links", {{"metal", &one}}, nullptr, {1, 1, 1}, 0.3836321f * SurfaceColour},
-        {"links, white highlight", "links", {}, nullptr, {1, 1, 1}, 0.35f * SurfaceColour + 0.0336321f * color(1, 1, 1)},
+        {"links, white highlight",
+         "links",
+         {},
+         nullptr,
+         {1, 1, 1},
+         0.35f * SurfaceColour + 0.0336321f * color(1, 1, 1)},
         {"glow adds the light passing through", "glow", {}, nullptr, half, SurfaceColour + half},
     };
     for (const Case &c : cases) {
@@ -139,7 +149,7 @@ TEST_F(LitSurfaceTest, DefaultShaders)
     EXPECT_EQ(attributes.surface->table, fotrel::find_shader(fotrel::ShaderKind::Surface, "matte"));
     const t_rayshadertbl *hall = fotrel::find_shader(fotrel::ShaderKind::ReduceShadow, "hall");
     for (t_rayshader *GraphicsState::*slot : {&GraphicsState::reduce_shadow, &GraphicsState::reduce_reflect,
-                                             &GraphicsState::reduce_refract, &GraphicsState::reduce_diffuse})
+                                              &GraphicsState::reduce_refract, &GraphicsState::reduce_diffuse})
         EXPECT_EQ((attributes.*slot)->table, hall);
     EXPECT_EQ(fotrel::render_context().default_attributes.shading, &blinn);
     EXPECT_TRUE(recorder.texts().empty());

@@ -44,12 +44,12 @@ const color Lamp{1, 0.5f, 0.25f};
 // Light directions (not normalised: the models normalise L themselves).
 const float Sin60 = std::sqrt(3.0f) / 2;
 const point Above{0, 0, 2};
-const point At60{3 * Sin60, 0, 1.5f};        // 60° from N in the xz plane
-const point At60Across{0, Sin60, 0.5f};      // 60° from N in the yz plane
+const point At60{3 * Sin60, 0, 1.5f};   // 60° from N in the xz plane
+const point At60Across{0, Sin60, 0.5f}; // 60° from N in the yz plane
 const point At80{std::sin(80 * 3.14159265f / 180), 0, std::cos(80 * 3.14159265f / 180)};
-const point Behind{0, 0, -1};                // straight behind, along -V
-const point BehindAt37{1.2f, 0, -1.6f};      // behind, (0.6, 0, -0.8)
-const point BehindAt60{Sin60, 0, -0.5f};     // behind, 60° off the axis
+const point Behind{0, 0, -1};            // straight behind, along -V
+const point BehindAt37{1.2f, 0, -1.6f};  // behind, (0.6, 0, -0.8)
+const point BehindAt60{Sin60, 0, -0.5f}; // behind, 60° off the axis
 
 void expect_scaled(const color &actual, const color &base, float k, const char *what)
 {
@@ -123,26 +123,40 @@ TEST_F(ReflectanceTest, HighlightModels)
     const Case cases[] = {
         {"specular overhead", fotrel::specular_from, 0.5f, 1, 1.5f, ILLUMINANCE_LIGHT, Above, 1, 1},
         {"specular at 60 degrees", fotrel::specular_from, 0.5f, 1, 1.5f, ILLUMINANCE_LIGHT, At60, 0.75f, 0.5f},
-        {"specular at 80 degrees", fotrel::specular_from, 0.5f, 1, 1.5f, ILLUMINANCE_LIGHT, At80, 0.5868241f, 0.1736482f},
-        {"blinn masks the grazing light", fotrel::blinn_from, 0.5f, 1, 1.5f, ILLUMINANCE_LIGHT, At80, 0.2038019f, 0.1736482f},
+        {"specular at 80 degrees", fotrel::specular_from, 0.5f, 1, 1.5f, ILLUMINANCE_LIGHT, At80, 0.5868241f,
+         0.1736482f},
+        {"blinn masks the grazing light", fotrel::blinn_from, 0.5f, 1, 1.5f, ILLUMINANCE_LIGHT, At80, 0.2038019f,
+         0.1736482f},
         {"blinn at 60 degrees is unmasked", fotrel::blinn_from, 0.5f, 1, 1.5f, ILLUMINANCE_LIGHT, At60, 0.75f, 0.5f},
-        {"cook on an opaque surface is blinn", fotrel::cook_from, 0.5f, 1, 1.5f, ILLUMINANCE_LIGHT, At80, 0.2038019f, 0.1736482f},
+        {"cook on an opaque surface is blinn", fotrel::cook_from, 0.5f, 1, 1.5f, ILLUMINANCE_LIGHT, At80, 0.2038019f,
+         0.1736482f},
         {"cook adds the reflected share", fotrel::cook_from, 0.5f, 0.5f, 1.5f, ILLUMINANCE_LIGHT, Above, 0.52f, 0.52f},
-        {"cook passes the transmitted share", fotrel::cook_from, 0.5f, 0.5f, 1.5f, ILLUMINANCE_LIGHT, Behind, 0.48f, 0.48f},
-        {"cook bends light from behind", fotrel::cook_from, 0.5f, 0.5f, 1.5f, ILLUMINANCE_LIGHT, BehindAt37, 0.0162071f, 0.27552f},
-        {"specular bends light from behind", fotrel::specular_from, 0.5f, 0.5f, 1.5f, ILLUMINANCE_LIGHT, BehindAt37, 0.0235294f, 0.4f},
-        {"no refraction passes light from straight behind", fotrel::specular_from, 0.5f, 0.5f, 1, ILLUMINANCE_LIGHT, Behind, 0.5f, 0.5f},
-        {"no refraction, light behind off the axis", fotrel::specular_from, 0.5f, 0.5f, 1, ILLUMINANCE_LIGHT, BehindAt60, 0, 0.25f},
+        {"cook passes the transmitted share", fotrel::cook_from, 0.5f, 0.5f, 1.5f, ILLUMINANCE_LIGHT, Behind, 0.48f,
+         0.48f},
+        {"cook bends light from behind", fotrel::cook_from, 0.5f, 0.5f, 1.5f, ILLUMINANCE_LIGHT, BehindAt37, 0.0162071f,
+         0.27552f},
+        {"specular bends light from behind", fotrel::specular_from, 0.5f, 0.5f, 1.5f, ILLUMINANCE_LIGHT, BehindAt37,
+         0.0235294f, 0.4f},
+        {"no refraction passes light from straight behind", fotrel::specular_from, 0.5f, 0.5f, 1, ILLUMINANCE_LIGHT,
+         Behind, 0.5f, 0.5f},
+        {"no refraction, light behind off the axis", fotrel::specular_from, 0.5f, 0.5f, 1, ILLUMINANCE_LIGHT,
+         BehindAt60, 0, 0.25f},
         {"behind an opaque surface", fotrel::blinn_from, 0.5f, 1, 1, ILLUMINANCE_LIGHT, Behind, 0, 0},
-        {"diffuse inter-reflection goes to the highlight", fotrel::blinn_from, 0.5f, 1, 1.5f, ILLUMINANCE_DIFFUSE, At60, 0.5f, 0},
-        {"a reflected ray is lit like a light", fotrel::blinn_from, 0.5f, 1, 1.5f, ILLUMINANCE_MIRROR, At60, 0.75f, 0.5f},
+        {"diffuse inter-reflection goes to the highlight", fotrel::blinn_from, 0.5f, 1, 1.5f, ILLUMINANCE_DIFFUSE, At60,
+         0.5f, 0},
+        {"a reflected ray is lit like a light", fotrel::blinn_from, 0.5f, 1, 1.5f, ILLUMINANCE_MIRROR, At60, 0.75f,
+         0.5f},
         {"phong overhead", fotrel::phong_from, 2, 1, 1.5f, ILLUMINANCE_LIGHT, Above, 1, 1},
         {"phong at 60 degrees", fotrel::phong_from, 2, 1, 1.5f, ILLUMINANCE_LIGHT, At60, 0.25f, 0.5f},
-        {"phong passes light from behind without a highlight", fotrel::phong_from, 2, 0.5f, 1.5f, ILLUMINANCE_LIGHT, Behind, 0, 0.5f},
+        {"phong passes light from behind without a highlight", fotrel::phong_from, 2, 0.5f, 1.5f, ILLUMINANCE_LIGHT,
+         Behind, 0, 0.5f},
         {"anisotropic along u", anisotropic_model, 0, 1, 1.5f, ILLUMINANCE_LIGHT, At60, 0.8660254f, 0.5f},
-        {"anisotropic along v is rougher", anisotropic_model, 0, 1, 1.5f, ILLUMINANCE_LIGHT, At60Across, 0.4948717f, 0.5f},
-        {"anisotropic adds the reflected share", anisotropic_model, 0, 0.5f, 1.5f, ILLUMINANCE_LIGHT, Above, 0.52f, 0.52f},
-        {"anisotropic transmits without the Fresnel share", anisotropic_model, 0, 0.5f, 1.5f, ILLUMINANCE_LIGHT, Behind, 0.5f, 0.5f},
+        {"anisotropic along v is rougher", anisotropic_model, 0, 1, 1.5f, ILLUMINANCE_LIGHT, At60Across, 0.4948717f,
+         0.5f},
+        {"anisotropic adds the reflected share", anisotropic_model, 0, 0.5f, 1.5f, ILLUMINANCE_LIGHT, Above, 0.52f,
+         0.52f},
+        {"anisotropic transmits without the Fresnel share", anisotropic_model, 0, 0.5f, 1.5f, ILLUMINANCE_LIGHT, Behind,
+         0.5f, 0.5f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,14 +189,20 @@ TEST_F(ReflectanceTest, SumsSaturateAtFour)
         color specular, diffuse;
     };
     const Case cases[] = {
-        {"both results are clamped", {{ILLUMINANCE_LIGHT, Above, {10, 10, 10}}, {ILLUMINANCE_LIGHT, Above, {1, 2, 3}}},
-         {4, 4, 4}, {4, 4, 4}},
+        {"both results are clamped",
+         {{ILLUMINANCE_LIGHT, Above, {10, 10, 10}}, {ILLUMINANCE_LIGHT, Above, {1, 2, 3}}},
+         {4, 4, 4},
+         {4, 4, 4}},
         // One saturated channel stops diffuse inter-reflection from adding to any channel...
         {"inter-reflection stops at one saturated channel",
-         {{ILLUMINANCE_LIGHT, Above, {5, 0, 0}}, {ILLUMINANCE_DIFFUSE, Above, {1, 1, 1}}}, {4, 0, 0}, {4, 0, 0}},
+         {{ILLUMINANCE_LIGHT, Above, {5, 0, 0}}, {ILLUMINANCE_DIFFUSE, Above, {1, 1, 1}}},
+         {4, 0, 0},
+         {4, 0, 0}},
         // ...while highlights stop only once every channel is saturated.
         {"highlights stop only when every channel is saturated",
-         {{ILLUMINANCE_LIGHT, Above, {5, 0, 0}}, {ILLUMINANCE_LIGHT, Above, {1, 1, 1}}}, {4, 1, 1}, {4, 1, 1}},
+         {{ILLUMINANCE_LIGHT, Above, {5, 0, 0}}, {ILLUMINANCE_LIGHT, Above, {1, 1, 1}}},
+         {4, 1, 1},
+         {4, 1, 1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,8 +248,8 @@ TEST_F(ReflectanceTest, LinksLobes)
         SCOPED_TRACE(c.name);
         ScriptedLights lights{{{ILLUMINANCE_LIGHT, c.L, Lamp}}};
         color diffuse;
-        expect_scaled(fotrel::links_from(lights.source(), Normal, Viewer, c.lobe1, c.lobe2, diffuse), Lamp,
-                      c.specular, "specular");
+        expect_scaled(fotrel::links_from(lights.source(), Normal, Viewer, c.lobe1, c.lobe2, diffuse), Lamp, c.specular,
+                      "specular");
         expect_scaled(diffuse, Lamp, c.diffuse, "diffuse");
     }
 }
@@ -237,7 +257,8 @@ TEST_F(ReflectanceTest, LinksLobes)
 TEST_F(ReflectanceTest, ThroughPassesTheTransparentShare)
 {
     opacity(0.25f);
-    const std::vector<Contribution> arriving{{ILLUMINANCE_LIGHT, Above, {5, 5, 5}}, {ILLUMINANCE_DIFFUSE, Behind, {1, 0, 0}}};
+    const std::vector<Contribution> arriving{{ILLUMINANCE_LIGHT, Above, {5, 5, 5}},
+                                             {ILLUMINANCE_DIFFUSE, Behind, {1, 0, 0}}};
     ScriptedLights from_behind{arriving};
     EXPECT_EQ(fotrel::through_from(from_behind.source(), Normal), color(4.5f, 3.75f, 3.75f)); // not clamped
 

@@ -2,9 +2,9 @@
 // own standing in for the lights: its specular and diffuse results are known.
 #include "fotrel/shaders.h"
 #include "render/core/render_context.h"
-#include "render/trace/trace_context.h"
 #include "render/shading/random.h"
 #include "render/shading/shader_tables.h"
+#include "render/trace/trace_context.h"
 #include "support/render_fixture.h"
 
 #include <cmath>
@@ -76,7 +76,7 @@ TEST_F(SurfaceShaderTest, DefaultsAndParameterMessages)
         const char *name;
         std::vector<float> defaults; // the block, float by float
         const char *message;
-        const char *first;           // the first parameter name
+        const char *first; // the first parameter name
     };
     const Case cases[] = {
         {"constant", {}, nullptr, nullptr},
@@ -86,7 +86,10 @@ TEST_F(SurfaceShaderTest, DefaultsAndParameterMessages)
         {"plastic", {0.5f, 0.5f, 1, 0.1f, 1, 1, 1}, "プラスチックのパラメータに誤りがある", "Ks"},
         {"links", {0.5f, 1, 0, 1, 0.1f, 0.1f, 0, 0, 0, 1, 1, 1}, "プラスチックのパラメータに誤りがある", "Kd"},
         {"show_xyz", {-1, 1, -1, 1, -1, 1}, "show_xyzのパラメータに誤りがある", "xmin"},
-        {"wood", {0.6f, 0.4f, 0.2f, 0.1f, 10, 0.9f, 0.4f, 0.1f, 0.05f, 0.01f, 0.005f}, "woodのパラメータに誤りがある", "Ks"},
+        {"wood",
+         {0.6f, 0.4f, 0.2f, 0.1f, 10, 0.9f, 0.4f, 0.1f, 0.05f, 0.01f, 0.005f},
+         "woodのパラメータに誤りがある",
+         "Ks"},
         {"granite", {0.8f, 0.2f}, "みかげ石のパラメータに誤りがある", "Kd"},
         {"blue_marble", {0.4f, 0.6f, 0.1f, 0.1f, 1, 1, 1, 1}, "大理石のパラメータに誤りがある", "Ks"},
         {"glow", {2, 1}, "glowパラメータに誤りがある", "attenuation"},
@@ -150,16 +153,25 @@ TEST_F(SurfaceShaderTest, ColoursWithoutLights)
         {"normal, face on", "normal", {}, {0, 0, 1}, {0.5f, 0.25f, 0.125f}, {0.5f, 0.5f, 0.5f}, -1},
         {"normal, tilted", "normal", {}, tilted, {0.4f, 0.2f, 0.1f}, {0.5f, 0.5f, 0.5f}, -1},
         {"plastic", "plastic", {}, {0, 0, 1}, {0.35f, 0.2625f, 0.425f}, {0.5f, 0.5f, 0.5f}, 0.1f},
-        {"plastic without highlight", "plastic", {{"Ks", &zero}}, {0, 0, 1}, {0.25f, 0.0625f, 0.125f},
-         {0.5f, 0.5f, 0.5f}, 0.1f},
+        {"plastic without highlight",
+         "plastic",
+         {{"Ks", &zero}},
+         {0, 0, 1},
+         {0.25f, 0.0625f, 0.125f},
+         {0.5f, 0.5f, 0.5f},
+         0.1f},
         {"metal ignores the opacity", "metal", {}, {0, 0, 1}, {0.2f, 0.2f, 0.15f}, {0.5f, 0.5f, 0.5f}, 0.25f},
         {"glow", "glow", {}, tilted, {0.4096f, 0.2048f, 0.1024f}, {0.2048f, 0.2048f, 0.2048f}, -1},
-        {"glow with attenuation 1", "glow", {{"attenuation", &one}}, tilted, {0.64f, 0.32f, 0.16f},
-         {0.32f, 0.32f, 0.32f}, -1},
+        {"glow with attenuation 1",
+         "glow",
+         {{"attenuation", &one}},
+         tilted,
+         {0.64f, 0.32f, 0.16f},
+         {0.32f, 0.32f, 0.32f},
+         -1},
         {"glow edge-on", "glow", {}, {1, 0, 0}, {0, 0, 0}, {0, 0, 0}, -1},
         {"links, default opacity", "links", {}, tilted, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, -1},
-        {"links, opacity by angle", "links", {{"exp", half_vector}}, tilted, {0, 0, 0},
-         {0.356f, 0.356f, 0.356f}, -1},
+        {"links, opacity by angle", "links", {{"exp", half_vector}}, tilted, {0, 0, 0}, {0.356f, 0.356f, 0.356f}, -1},
         {"links, exponent 0 keeps Os", "links", {{"exp", flat}}, tilted, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, -1},
     };
     for (const Case &c : cases) {

@@ -8,8 +8,8 @@
 namespace {
 
 using testing_support::expect_near;
-using texture_testing::Bytes;
 using texture_testing::bitmap;
+using texture_testing::Bytes;
 using texture_testing::raw_map;
 using BumpLookup = texture_testing::MapFileTest;
 
@@ -31,8 +31,8 @@ TEST_F(BumpLookup, RawHeightDifferencesTowardsTheNextPixel)
         point expected;
     };
     const Case cases[] = {
-        {0, 0, {0, 0, 0}},               // on a pixel: no fraction towards the next
-        {0.25f, 0, {-0.5f, 0, 0}},       // half way to a pixel 128 higher
+        {0, 0, {0, 0, 0}},                 // on a pixel: no fraction towards the next
+        {0.25f, 0, {-0.5f, 0, 0}},         // half way to a pixel 128 higher
         {0.25f, 0.5f, {-0.5f, -0.25f, 0}}, // and half way to the row 64 higher
         {1, 1, {0, 0, 0}},
     };
@@ -58,7 +58,8 @@ TEST_F(BumpLookup, AConstantMapIsFlat)
 TEST_F(BumpLookup, BitmapHeightsAreTheRedComponent)
 {
     // 2 x 2 at 24 bits: the bottom row (stored first) has red 0 and 100, the top row 50 and 0.
-    const char *name = write("heights.bmp", bitmap(2, 2, 24, {}, {{0, 0, 0, 0, 0, 100, 0, 0}, {9, 9, 50, 0, 0, 0, 0, 0}}));
+    const char *name =
+        write("heights.bmp", bitmap(2, 2, 24, {}, {{0, 0, 0, 0, 0, 100, 0, 0}, {9, 9, 50, 0, 0, 0, 0, 0}}));
     // t = 1 is the bottom row; the next row up the file is the top row.
     expect_near(bump(name, N, dPds, dPdt, 0.5f, 1, RI_NULL), {-100 * 0.5f / 128, 0, 0});
     expect_near(bump(name, N, dPds, dPdt, 0, 0.5f, RI_NULL), {0, -50 * 0.5f / 128, 0});

@@ -4,11 +4,11 @@
 #include "support/render_fixture.h"
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
-#include <deque>
 #include <vector>
 
 namespace texture_testing {

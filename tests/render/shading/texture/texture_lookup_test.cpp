@@ -8,8 +8,8 @@
 
 namespace {
 
-using texture_testing::Bytes;
 using texture_testing::bitmap;
+using texture_testing::Bytes;
 using texture_testing::raw_map;
 using TextureLookup = texture_testing::MapFileTest;
 
@@ -72,7 +72,7 @@ TEST_F(TextureLookup, BitmapsOfEveryDepth)
 {
     // 24 bits, 3 x 2: stored bottom row first, rows padded to 12 bytes.
     const char *deep = write("deep.bmp", bitmap(3, 2, 24, {},
-                                                {{3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0},        // bottom
+                                                {{3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0},             // bottom
                                                  {30, 20, 10, 60, 50, 40, 90, 80, 70, 0, 0, 0}})); // top
     expect_colour(texture(deep, 0, 0, RI_NULL), bytes(10, 20, 30)); // t = 0 is the top row
     expect_colour(texture(deep, 0.5f, 0, RI_NULL), bytes(40, 50, 60));
@@ -172,10 +172,10 @@ TEST_F(TextureLookup, MalformedBitmapsAreReportedAndBlack)
         changed(30, 1),                         // compressed
         changed(18, 0),                         // no width
         changed(18, -2),
-        changed(22, 0),                         // no height
-        changed(18, 0x7FFFFFFF),                // rows far beyond the file
-        changed(14, 39),                        // information header too small
-        changed(14, 0x7FFFFFF0),                // information header beyond the file
+        changed(22, 0),                              // no height
+        changed(18, 0x7FFFFFFF),                     // rows far beyond the file
+        changed(14, 39),                             // information header too small
+        changed(14, 0x7FFFFFF0),                     // information header beyond the file
         bitmap(2, 1, 8, {}, {{0, 0, 0, 0}}, 100000), // colour table beyond the file
         indexed,
     };
@@ -252,12 +252,11 @@ TEST_F(TextureLookup, EnvironmentDirections)
         float s, t;
     };
     const Case cases[] = {
-        {{0, 0, -1}, 0.5f, 0},      // the pole: phi = 0
-        {{0, 0, -7}, 0.5f, 0},      // D need not be a unit vector
-        {{0, 1, 0}, 0.25f, 0.5f},   // on the equator, a quarter turn from the x axis
-        {{0, -1, 0}, 0.75f, 0.5f},
-        {{-1, 0, 0}, 0.5f, 0.5f},
-        {{1, 0, 0}, 1, 0.5f},       // towards +x: theta 0 with y not positive gives 1
+        {{0, 0, -1}, 0.5f, 0},    // the pole: phi = 0
+        {{0, 0, -7}, 0.5f, 0},    // D need not be a unit vector
+        {{0, 1, 0}, 0.25f, 0.5f}, // on the equator, a quarter turn from the x axis
+        {{0, -1, 0}, 0.75f, 0.5f}, {{-1, 0, 0}, 0.5f, 0.5f},
+        {{1, 0, 0}, 1, 0.5f}, // towards +x: theta 0 with y not positive gives 1
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.D.x << " " << c.D.y << " " << c.D.z);
