@@ -8,7 +8,6 @@ const PrimitiveKind PrimitiveTable[] = {
     {"plane", fotrel::plane_kind},
     {"triangle", fotrel::triangle_kind},
     {"bound", fotrel::bound_kind},
-    // the metaball kinds meta and mel take their places here
     {"ellipsoid", fotrel::ellipsoid_kind},
     {"cone", fotrel::cone_kind},
     {"hyper1", fotrel::hyper1_kind},
