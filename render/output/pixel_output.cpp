@@ -28,11 +28,13 @@ int quantize_depth(const QuantizeRecord &record, float distance, const Options &
 
 // x truncated toward zero and held in [lo, hi]. A channel that is not a number (0/0 in a
 // colour, an exposure of infinity) counts as 0: black, where it cannot be shown as anything.
-double truncated_into(double x, double lo, double hi)
+int truncated_into(double x, int lo, int hi)
 {
-    if (std::isnan(x))
-        return std::clamp(0.0, lo, hi);
-    return std::trunc(std::clamp(x, lo, hi));
+    if (!(x >= lo)) // below the range, or not a number
+        return x < lo ? lo : std::clamp(0, lo, hi);
+    if (x >= hi)
+        return hi;
+    return static_cast<int>(x);
 }
 
 } // namespace
@@ -42,11 +44,13 @@ int quantize(const QuantizeRecord &record, float v)
     double value;
     if (record.dither != 0) {
         const int k = static_cast<int>(3 * ::noise(record.dither)) % 2;
-        value = truncated_into(static_cast<float>(k) + v * record.scale, -1e15, 1e15) * double(record.dither);
+        const float stepped = static_cast<float>(k) + v * record.scale;
+        value =
+            std::isnan(stepped) ? 0.0 : std::trunc(std::clamp(double(stepped), -1e15, 1e15)) * double(record.dither);
     } else {
         value = v * record.scale;
     }
-    return static_cast<int>(truncated_into(value, record.min, record.max));
+    return truncated_into(value, record.min, record.max);
 }
 
 void apply_exposure()
