@@ -21,7 +21,7 @@ namespace {
 // surfaces lit by area lights one level deeper.
 struct AreaSample {
     point position;
-    short taken; // the counter after this sample
+    short taken = 0; // the counter after this sample
 };
 constinit thread_local AreaSample area_samples[shading::ShadingStackDepth + 1];
 
