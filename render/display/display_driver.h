@@ -36,6 +36,9 @@ public:
     /// Mode 0: moves to display pixel `offset` (y * width + x) and returns the current position
     /// (files: the bytes present) or 0; any other mode returns -1.
     virtual long seek(long offset, int mode) = 0;
+    /// Whether output was lost since the display was last opened: its file could not be made,
+    /// or a write or a close failed. The driver has reported it and finished the display.
+    virtual bool failed() const { return false; }
     /// Whether the display draws lines (the file and memory displays do not).
     virtual bool has_line() const { return false; }
     /// Draws the segment (x0, y0, x1, y1) in display pixels in a colour of three values 0..255.

@@ -3,13 +3,14 @@
 
 #include "fotrel/frame.h"
 #include "render/display/display_kinds.h"
+#include "render/display/file_io.h"
 #include "render/display/progress_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,7 +19,6 @@ namespace fotrel {
 namespace {
 
 constexpr int ImageFileFlags = O_RDWR | O_CREAT | O_CLOEXEC;
-constexpr mode_t ImageFileMode = 0600;
 
 struct FileSettings {
     const char *access; // a text starting with 'a' appends to the file
@@ -35,6 +35,14 @@ bool append_access(ParamList params)
     return s.access && s.access[0] == 'a';
 }
 
+// The file driver's one message: the file (image or log) could not be made, wholly or in part.
+void report_unmade(const std::string &file)
+{
+    char message[1024];
+    std::snprintf(message, sizeof message, "ファイル%sを作成できない", file.c_str());
+    RiErrorPrint(0, 0, message);
+}
+
 } // namespace
 
 FileDisplay::FileDisplay(std::string mode, ParamList params)
@@ -42,41 +50,61 @@ FileDisplay::FileDisplay(std::string mode, ParamList params)
 {
 }
 
-FileDisplay::~FileDisplay() { close_file(); }
-
-void FileDisplay::close_file()
+FileDisplay::~FileDisplay()
 {
+    // Nothing can be reported any more: a display still open is dropped as it is.
     if (fd_ >= 0)
         ::close(fd_);
+}
+
+// Closes the image and completes the log, then reports the files of `lost` and those that
+// failed to close or to take their last lines, and marks the display failed. Nothing is open
+// any more by then, so the finish that comes before every message box has nothing to do.
+void FileDisplay::close_out(std::vector<std::string> lost)
+{
+    if (fd_ >= 0 && ::close(fd_) != 0 && std::find(lost.begin(), lost.end(), name_) == lost.end())
+        lost.push_back(name_);
     fd_ = -1;
+    if (!log_path_.empty()) {
+        const std::string log = std::move(log_path_);
+        log_path_.clear();
+        if (write_log_end(log, lines_written_, image_lines_, std::time(nullptr)) != LogWrite::Written)
+            lost.push_back(log);
+    }
+    if (lost.empty())
+        return;
+    failed_ = true;
+    for (const std::string &file : lost)
+        report_unmade(file);
 }
 
 void FileDisplay::open(const DisplayOpenInfo &info)
 {
     // An earlier open that was never finished is dropped without completing its log.
-    close_file();
     log_path_.clear();
-    const char *name = info.name ? static_cast<const char *>(info.name) : "";
+    close_out({});
+    failed_ = false;
+    name_ = info.name ? static_cast<const char *>(info.name) : "";
+    const char *name = name_.c_str();
 
     // The image file. Appending continues after the last complete line.
     bool appending = info.resuming;
     if (info.resuming) {
-        fd_ = ::open(name, ImageFileFlags | O_APPEND, ImageFileMode);
+        fd_ = ::open(name, ImageFileFlags | O_APPEND, OutputFileMode);
     } else if (append_access_) {
         fd_ = ::open(name, (ImageFileFlags & ~O_CREAT) | O_APPEND);
         appending = fd_ >= 0;
         if (fd_ < 0 && errno == ENOENT)
-            fd_ = ::open(name, ImageFileFlags | O_TRUNC, ImageFileMode);
+            fd_ = ::open(name, ImageFileFlags | O_TRUNC, OutputFileMode);
     } else {
-        fd_ = ::open(name, ImageFileFlags | O_TRUNC, ImageFileMode);
+        fd_ = ::open(name, ImageFileFlags | O_TRUNC, OutputFileMode);
     }
     if (fd_ < 0) {
-        char message[1024];
-        std::snprintf(message, sizeof message, "ファイル%sを作成できない", name);
-        RiErrorPrint(0, 0, message);
+        close_out({name_});
         return;
     }
 
+    whole_size_ = 0;
     if (!appending) {
         lines_written_ = 0;
     } else if (!info.resuming) {
@@ -87,28 +115,28 @@ void FileDisplay::open(const DisplayOpenInfo &info)
         lines_written_ = size > 0 && line_bytes > 0 ? static_cast<long>(size / line_bytes) : 0;
         if (line_bytes > 0 && size % line_bytes != 0 &&
             ::ftruncate(fd_, static_cast<off_t>(lines_written_) * line_bytes) != 0) {
-            // Left as it is: the next lines follow the partial one.
+            close_out({name_}); // the next lines would follow the partial one
+            return;
         }
     }
     if (appending)
-        ::lseek(fd_, 0, SEEK_END);
+        whole_size_ = std::max<off_t>(::lseek(fd_, 0, SEEK_END), 0);
     image_lines_ = info.lines;
 
-    // The progress log; one that cannot be opened just gives no log.
-    const std::string log = progress_log_name(name);
-    if (!log.empty() &&
-        write_log_start(log, info.resuming || append_access_,
-                        {info.columns, info.lines, info.x_offset, info.y_offset, mode_}, std::time(nullptr)))
-        log_path_ = log;
+    // The progress log; one that cannot be opened just gives no log. One that opens but cannot
+    // take its first lines could not follow the render either: the display fails.
+    const std::string log = progress_log_name(name_);
+    if (log.empty())
+        return;
+    switch (write_log_start(log, info.resuming || append_access_,
+                            {info.columns, info.lines, info.x_offset, info.y_offset, mode_}, std::time(nullptr))) {
+    case LogWrite::Written: log_path_ = log; break;
+    case LogWrite::NotOpened: break;
+    case LogWrite::Failed: close_out({log}); break;
+    }
 }
 
-void FileDisplay::finish()
-{
-    if (!log_path_.empty())
-        write_log_end(log_path_, lines_written_, image_lines_, std::time(nullptr));
-    log_path_.clear();
-    close_file();
-}
+void FileDisplay::finish() { close_out({}); }
 
 void FileDisplay::read(std::uint16_t *words, int count)
 {
@@ -134,23 +162,22 @@ void FileDisplay::write(const std::uint16_t *words, int count)
 {
     if (fd_ < 0)
         return;
-    ++lines_written_;
-    if (count <= 0)
-        return;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(words[i] & 0xFF);
-    const unsigned char *next = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, next, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        next += n;
-        left -= static_cast<std::size_t>(n);
+    if (count > 0) {
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(words[i] & 0xFF);
+        if (!write_fully(fd_, bytes.data(), bytes.size())) {
+            // The part of the line the file took goes again, so that the file ends with its
+            // last whole line, as the log will say, and a render appending to it goes on there.
+            if (::ftruncate(fd_, whole_size_) != 0) {
+                // A device, or a file that cannot be cut: the log still counts whole lines.
+            }
+            close_out({name_});
+            return;
+        }
+        whole_size_ = std::max(whole_size_, ::lseek(fd_, 0, SEEK_CUR));
     }
+    ++lines_written_;
 }
 
 long FileDisplay::seek(long, int mode)

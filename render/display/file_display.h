@@ -6,6 +6,8 @@
 #include "render/display/display_driver.h"
 
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace fotrel {
 
@@ -23,22 +25,28 @@ public:
     /// Completes the log and closes the file. Does nothing when nothing is open.
     void finish() override;
     void read(std::uint16_t *words, int count) override;
-    /// Writes the low byte of each word; every call counts as one line for the log.
+    /// Writes the low byte of each word; every call counts as one line for the log. A write
+    /// the file does not take whole is cut back off the file and reported, and the display is
+    /// finished: the file and the log then hold the lines before it.
     void write(const std::uint16_t *words, int count) override;
     /// Writes are strictly sequential: returns the bytes before the current position.
     long seek(long offset, int mode) override;
+    bool failed() const override { return failed_; }
 
     long lines_written() const { return lines_written_; }
 
 private:
-    void close_file();
+    void close_out(std::vector<std::string> lost);
 
     std::string mode_;
     bool append_access_;
     int fd_ = -1;
+    std::string name_;     // the image file between open and finish
     std::string log_path_; // the log in use between open and finish; empty: none
     long lines_written_ = 0;
     long image_lines_ = 0;
+    off_t whole_size_ = 0; // the size of the file made of whole writes only
+    bool failed_ = false;
 };
 
 } // namespace fotrel

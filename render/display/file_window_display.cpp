@@ -29,6 +29,7 @@ public:
         window_.seek(offset, mode);
         return file_.seek(offset, mode);
     }
+    bool failed() const override { return file_.failed(); }
     bool has_line() const override { return true; }
     void line(const short segment[4], const float colour[3]) override { window_.line(segment, colour); }
 

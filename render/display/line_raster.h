@@ -35,7 +35,9 @@ inline std::uint8_t wire_colour_byte(float value)
 {
     if (!(value > 0))
         return 0;
-    return value >= 255 ? 255 : static_cast<std::uint8_t>(value);
+    if (value >= 255)
+        return 255;
+    return static_cast<std::uint8_t>(value);
 }
 
 } // namespace fotrel

@@ -2,8 +2,8 @@
 #include "render/display/progress_log.h"
 
 #include "render/display/cp932.h"
+#include "render/display/file_io.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <strings.h>
@@ -17,26 +17,22 @@ constexpr const char *WeekdayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri"
 constexpr const char *MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// Appends `text` (UTF-8) to the log in CP932. False when the log cannot be opened.
-bool append_to_log(const std::string &path, int open_flags, const std::string &text)
+// Appends `text` (UTF-8) to the log in CP932. A log that does not take all of it is cut back,
+// so that it never ends in part of a line.
+LogWrite append_to_log(const std::string &path, int open_flags, const std::string &text)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | open_flags, 0600);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | open_flags, OutputFileMode);
     if (fd < 0)
-        return false;
+        return LogWrite::NotOpened;
+    const off_t before = ::lseek(fd, 0, SEEK_END);
     const std::string bytes = utf8_to_cp932(text);
-    const char *next = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        next += written;
-        left -= static_cast<std::size_t>(written);
+    bool written = write_fully(fd, bytes.data(), bytes.size());
+    if (!written && before >= 0 && ::ftruncate(fd, before) != 0) {
+        // Nothing more to do: the failure is reported all the same.
     }
-    ::close(fd);
-    return true;
+    if (::close(fd) != 0)
+        written = false;
+    return written ? LogWrite::Written : LogWrite::Failed;
 }
 
 } // namespace
@@ -65,7 +61,7 @@ std::string log_time_text(std::time_t when)
     return text;
 }
 
-bool write_log_start(const std::string &path, bool append, const LogHeader &header, std::time_t now)
+LogWrite write_log_start(const std::string &path, bool append, const LogHeader &header, std::time_t now)
 {
     char first[160];
     std::snprintf(first, sizeof first, "%ld %ld %ld %ld ", header.columns, header.lines, header.x_offset,
@@ -74,12 +70,12 @@ bool write_log_start(const std::string &path, bool append, const LogHeader &head
     return append_to_log(path, append ? O_APPEND : O_TRUNC, text);
 }
 
-void write_log_end(const std::string &path, long lines_written, long image_lines, std::time_t now)
+LogWrite write_log_end(const std::string &path, long lines_written, long image_lines, std::time_t now)
 {
     const long percent = image_lines > 0 ? lines_written * 100 / image_lines : 0;
     char progress[96];
     std::snprintf(progress, sizeof progress, "ﾗｲﾝ:%ld/%ld(%ld%%)\n", lines_written, image_lines, percent);
-    append_to_log(path, O_APPEND, progress + std::string("終了: ") + log_time_text(now) + "\n");
+    return append_to_log(path, O_APPEND, progress + std::string("終了: ") + log_time_text(now) + "\n");
 }
 
 } // namespace fotrel

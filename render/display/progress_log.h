@@ -28,11 +28,18 @@ struct LogHeader {
     std::string_view mode; // display mode letters
 };
 
+/// How a write to the log went.
+enum class LogWrite {
+    Written,
+    NotOpened, ///< the log could not be opened; nothing was written
+    Failed,    ///< the log did not take all of it and was cut back to what it held before
+};
+
 /// Writes the header and start lines, appending to an existing log when `append`, else
-/// creating it afresh. False when the log cannot be opened.
-bool write_log_start(const std::string &path, bool append, const LogHeader &header, std::time_t now);
+/// creating it afresh.
+LogWrite write_log_start(const std::string &path, bool append, const LogHeader &header, std::time_t now);
 
 /// Appends the lines written and the end line.
-void write_log_end(const std::string &path, long lines_written, long image_lines, std::time_t now);
+LogWrite write_log_end(const std::string &path, long lines_written, long image_lines, std::time_t now);
 
 } // namespace fotrel

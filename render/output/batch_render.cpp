@@ -135,8 +135,12 @@ short RiRayExecBatch(int step, int threads, double seconds)
     RenderProgress &progress = context.progress;
     if (step == 0)
         return RiRayExec(0);
-    if (step == 2 && !reopen_for_resume(context))
-        return 0;
+    if (step == 2) {
+        if (!reopen_for_resume(context))
+            return 0;
+        if (progress.running != 1)
+            return 1; // the display could not be reopened: the render has ended
+    }
     if (progress.running != 1)
         return 0;
     const bool timed = seconds > 0;
@@ -175,6 +179,8 @@ short RiRayExecBatch(int step, int threads, double seconds)
          done = progress.batch_lines.find(progress.line)) {
         write_line(context, done->second.data(), static_cast<int>(done->second.size()));
         progress.batch_lines.erase(done);
+        if (ended_by_display_failure(context))
+            return 1;
     }
     return progress.line >= progress.traced_lines ? finish_render(context) : 0;
 }

@@ -90,6 +90,8 @@ bool prepare(RenderContext &context)
                              display.origin_x + std::lround(o.format_xres * o.crop_xmin);
     const DisplayOpenInfo opened = open_info(context, false);
     display.driver->open(opened);
+    if (display.driver->failed())
+        return false; // reported: nothing would reach the display
     const long present = display.driver->seek(progress.output_offset, 0);
 
     // An interrupted file render goes on after the complete lines already there.
@@ -224,6 +226,8 @@ short step(RenderContext &context)
     const bool done = progress.mode == MODE_PAINTER ? paint_stroke()
                       : progress.mode == MODE_ANTI  ? step_anti(context)
                                                     : step_pixel(context);
+    if (ended_by_display_failure(context))
+        return 1;
     return done ? finish_render(context) : 0;
 }
 
@@ -236,6 +240,15 @@ short finish_render(RenderContext &context)
     return 1;
 }
 
+bool ended_by_display_failure(RenderContext &context)
+{
+    if (!context.display.driver->failed())
+        return false;
+    context.progress.running = 0;
+    context.progress.stopped = false;
+    return true;
+}
+
 bool reopen_for_resume(RenderContext &context)
 {
     RenderProgress &progress = context.progress;
@@ -245,6 +258,7 @@ bool reopen_for_resume(RenderContext &context)
     context.display.driver->open(open_info(context, true));
     progress.running = 1;
     progress.stopped = false;
+    ended_by_display_failure(context);
     return true;
 }
 
@@ -281,10 +295,15 @@ short RiRayExec(int step)
         progress.running = 0;
         progress.stopped = true;
         context.display.driver->finish();
+        fotrel::ended_by_display_failure(context); // what the display lost cannot be resumed
         return 1;
     }
-    if (step == 2 && !fotrel::reopen_for_resume(context))
-        return 0;
+    if (step == 2) {
+        if (!fotrel::reopen_for_resume(context))
+            return 0;
+        if (progress.running != 1)
+            return 1; // the display could not be reopened: the render has ended
+    }
     if (progress.running != 1)
         return 0;
     try {

@@ -4,10 +4,13 @@
 
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using display_testing::file_bytes;
+using display_testing::file_mode;
+using display_testing::FileSizeLimit;
 using display_testing::open_info;
 using display_testing::setup_for;
 using display_testing::write_words;
@@ -268,6 +271,108 @@ TEST_F(FileDisplayTest, ALogThatCannotBeOpenedGivesNoLog)
     driver->finish();
     EXPECT_EQ(file_bytes(image), "\x09\x08\x07");
     EXPECT_TRUE(recorder.texts().empty());
+}
+
+TEST_F(FileDisplayTest, AWriteTheFileDoesNotTakeIsCutBackReportedAndEndsTheDisplay)
+{
+    // Lines of 120 bytes on a disk that takes two and a half; the log stays well below that.
+    constexpr int Columns = 40;
+    auto driver = file();
+    const std::string image = path("image.rgb");
+    {
+        FileSizeLimit limit(300);
+        driver->open(open_info(image.c_str(), Columns, 4));
+        write_words(*driver, line(Columns, 0));
+        write_words(*driver, line(Columns, 1));
+        EXPECT_FALSE(driver->failed());
+        write_words(*driver, line(Columns, 2)); // the file takes 60 bytes of it
+        write_words(*driver, line(Columns, 3));
+    }
+    EXPECT_TRUE(driver->failed());
+    EXPECT_EQ(recorder.texts(), std::vector<std::string>{"ファイル" + image + "を作成できない"});
+    EXPECT_EQ(RiStatus(), -1);
+    EXPECT_EQ(file_bytes(image), line_bytes(Columns, 0) + line_bytes(Columns, 1));
+    // The display is finished already: the log says what the file holds.
+    std::vector<std::string> log = lines_of(file_bytes(path("image.ipr")));
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[2], Lines + "2/4(50%)");
+    expect_dated(log[3], End);
+    driver->finish();
+    EXPECT_EQ(lines_of(file_bytes(path("image.ipr"))).size(), 4u);
+    EXPECT_EQ(recorder.texts().size(), 1u);
+
+    // Opened again, the display starts with a clean slate.
+    driver->open(open_info(image.c_str(), Columns, 4));
+    EXPECT_FALSE(driver->failed());
+    driver->finish();
+}
+
+TEST_F(FileDisplayTest, AFullDeviceIsReportedAsTheFileSizeLimitIs)
+{
+    const std::string full = "/dev/full";
+    if (::access(full.c_str(), W_OK) != 0)
+        GTEST_SKIP() << full << " is not writable here";
+    auto driver = file();
+    driver->open(open_info(full.c_str(), 1, 2));
+    EXPECT_FALSE(driver->failed());
+    write_words(*driver, {1, 2, 3});
+    write_words(*driver, {4, 5, 6});
+    EXPECT_TRUE(driver->failed());
+    EXPECT_EQ(recorder.texts(), std::vector<std::string>{"ファイル/dev/fullを作成できない"});
+    EXPECT_EQ(RiStatus(), -1);
+}
+
+TEST_F(FileDisplayTest, ALogThatCannotTakeItsLinesIsCutBackAndReported)
+{
+    // The start lines of a 1x1 log take 43 bytes, the end lines 45 more.
+    const struct {
+        const char *name;
+        rlim_t limit;
+        std::size_t log_lines; // what the log keeps
+        std::string image;     // and the image
+    } cases[] = {
+        {"start.rgb", 20, 0, ""}, // nothing is written once the display has failed
+        {"end.rgb", 60, 2, "\x01\x02\x03"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.clear();
+        auto driver = file();
+        const std::string image = path(c.name);
+        const std::string log = fotrel::progress_log_name(image);
+        {
+            FileSizeLimit limit(c.limit);
+            driver->open(open_info(image.c_str(), 1, 1));
+            write_words(*driver, {1, 2, 3});
+            driver->finish();
+        }
+        EXPECT_TRUE(driver->failed());
+        EXPECT_EQ(recorder.texts(), std::vector<std::string>{"ファイル" + log + "を作成できない"});
+        EXPECT_EQ(RiStatus(), -1);
+        const std::string text = file_bytes(log);
+        EXPECT_EQ(lines_of(text).size(), c.log_lines);
+        EXPECT_TRUE(text.empty() || text.back() == '\n') << text; // no line is left half-written
+        EXPECT_EQ(file_bytes(image), c.image);
+    }
+}
+
+TEST_F(FileDisplayTest, TheImageAndTheLogAreCreatedUnderTheUmask)
+{
+    const struct {
+        mode_t umask, mode;
+    } cases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+    for (const auto &c : cases) {
+        const std::string image = path("mask" + std::to_string(c.umask) + ".rgb");
+        {
+            display_testing::ScopedUmask mask(c.umask);
+            auto driver = file();
+            driver->open(open_info(image.c_str(), 1, 1));
+            write_words(*driver, {1, 2, 3});
+            driver->finish();
+        }
+        EXPECT_EQ(file_mode(image), c.mode) << image;
+        EXPECT_EQ(file_mode(fotrel::progress_log_name(image)), c.mode) << image;
+    }
 }
 
 } // namespace
