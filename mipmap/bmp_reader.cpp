@@ -2,7 +2,8 @@
 // through the colour table or of 24 bits (blue, green, red), bottom-up or top-down. The pixels
 // start at the file header's offset, or right after the colour table when that offset is missing
 // or points into the headers; the last row need not carry its padding. Texel indices beyond the
-// colour table read black.
+// colour table read black. The rows are not compressed, so every row the header declares must be
+// in the file (one bit a texel at the least) before a texel is decoded.
 #include "mipmap/image.h"
 
 #include "mipmap/map_header.h"

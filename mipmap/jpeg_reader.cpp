@@ -33,9 +33,27 @@ void jpeg_message(j_common_ptr cinfo, int level)
         jpeg_fail(cinfo);
 }
 
-// Sequential Huffman coding spends at least two bits on every 8x8 block of the first
-// component, which bounds the number of texels by the file's size.
-constexpr std::int64_t max_texels_per_byte = 256;
+// The least entropy-coded data a whole file holds for the blocks its header declares: every
+// 8x8 block of every component (libjpeg knows their number once it has read the header).
+// Sequential Huffman coding spends at least two bits on a block, a DC difference and an end of
+// block, each a code of at least one bit. Progressive Huffman coding spends at least one, the DC
+// difference of the block's first DC scan; its AC scans may pass over whole bands of blocks with
+// one end-of-band run. Arithmetic coding has no such floor: a likely decision costs a small
+// fraction of a bit, and the zero bytes that end the data may be left out, so one flat colour
+// takes the same couple of hundred bytes at any size and only the texel limit bounds the file.
+std::int64_t least_data_bytes(const jpeg_decompress_struct &cinfo)
+{
+    if (cinfo.arith_code)
+        return 0;
+    std::int64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info &component = cinfo.comp_info[i];
+        blocks += std::int64_t(component.width_in_blocks) * std::int64_t(component.height_in_blocks);
+    }
+    const std::int64_t bits_per_block = cinfo.progressive_mode ? 1 : 2;
+    return (blocks * bits_per_block + 7) / 8;
+}
+
 // Memory libjpeg may take for whole-image buffers (progressive files).
 constexpr long MaxDecoderMemory = 1L << 30;
 
@@ -62,9 +80,8 @@ bool decode(Bytes file, JpegErrors &errors, std::uint8_t *(*grow)(void *, std::s
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    if (!cinfo.progressive_mode && !cinfo.arith_code && w * h > max_texels_per_byte * std::int64_t(file.size())) {
+    if (!check_map_data("JPEG", w, h, least_data_bytes(cinfo), file.size(), reason)) {
         jpeg_destroy_decompress(&cinfo);
-        reason = "JPEG of " + std::to_string(w) + "x" + std::to_string(h) + " larger than its data";
         return false;
     }
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {

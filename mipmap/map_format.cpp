@@ -5,20 +5,12 @@
 
 namespace mipmap {
 
-bool check_map_size(std::int64_t width, std::int64_t height, std::string &reason)
-{
-    if (width <= 0 || height <= 0) {
-        reason = "invalid size " + std::to_string(width) + "x" + std::to_string(height);
-        return false;
-    }
-    if (width > max_map_side || height > max_map_side || width * height > max_map_texels) {
-        reason = "size " + std::to_string(width) + "x" + std::to_string(height) + " too large";
-        return false;
-    }
-    return true;
-}
-
 namespace {
+
+std::string size_text(std::int64_t width, std::int64_t height)
+{
+    return std::to_string(width) + "x" + std::to_string(height);
+}
 
 bool starts_with(Bytes file, const char *magic, std::size_t n)
 {
@@ -36,6 +28,32 @@ bool has_bmp_extension(const std::string &name)
 }
 
 } // namespace
+
+bool check_map_size(std::int64_t width, std::int64_t height, std::string &reason)
+{
+    if (width <= 0 || height <= 0) {
+        reason = "invalid size " + size_text(width, height);
+        return false;
+    }
+    if (width > max_map_side || height > max_map_side) {
+        reason = "size " + size_text(width, height) + " too large (over " + std::to_string(max_map_side) + " a side)";
+        return false;
+    }
+    if (width * height > max_map_texels) {
+        reason = "size " + size_text(width, height) + " too large (over " + std::to_string(max_map_texels) + " texels)";
+        return false;
+    }
+    return true;
+}
+
+bool check_map_data(const char *format, std::int64_t width, std::int64_t height, std::int64_t least_bytes,
+                    std::size_t file_size, std::string &reason)
+{
+    if (least_bytes <= std::int64_t(file_size))
+        return true;
+    reason = std::string(format) + " of " + size_text(width, height) + " larger than its data";
+    return false;
+}
 
 bool decode_map(const std::string &name, Bytes file, Image &image, std::string &reason)
 {

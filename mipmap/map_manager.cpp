@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 
 namespace mipmap {
 
@@ -29,7 +30,7 @@ std::shared_ptr<const Pyramid> MapManagerImpl::load(const std::string &name, std
     if (!decode_map(name, bytes, image, reason))
         return nullptr;
     bytes = {};
-    auto pyramid = std::make_shared<const Pyramid>(image);
+    auto pyramid = std::make_shared<const Pyramid>(std::move(image));
     cache_[name] = {file.identity(), pyramid};
     return pyramid;
 }

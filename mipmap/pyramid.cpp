@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace mipmap {
 
@@ -95,9 +96,9 @@ Span span(float s, int n, Wrap wrap)
 
 } // namespace
 
-Pyramid::Pyramid(const Image &image)
+Pyramid::Pyramid(Image image)
 {
-    Level base{image.width, image.height, image.rgba};
+    Level base{image.width, image.height, std::move(image.rgba)};
     for (std::size_t i = 0; i < base.texels.size(); i += 4) {
         const unsigned a = base.texels[i + 3];
         if (a == 255)

@@ -34,8 +34,9 @@ struct LevelBlend {
 class Pyramid {
 public:
     /// Level 0 is the image (premultiplied); each further level halves both sides (at least 1
-    /// texel) by averaging the texels each new texel covers, down to 1 x 1.
-    explicit Pyramid(const Image &image);
+    /// texel) by averaging the texels each new texel covers, down to 1 x 1. An image moved in
+    /// gives level 0 its texels without a copy.
+    explicit Pyramid(Image image);
 
     int levels() const { return int(levels_.size()); }
     const Level &level(int k) const { return levels_[std::size_t(k)]; }

@@ -1,6 +1,7 @@
 // Raw map files (header in mipmap/map_header.h): the texels row by row from row 0 (t = 0),
 // each row from column 0. A colour map has 3 bytes per texel (red, green, blue), a height map
-// 1 byte (grey); the file's size tells which, and nothing may follow.
+// 1 byte (grey); the file's size tells which, and nothing may follow, so a header can never
+// declare more texels than the file holds.
 #include "mipmap/image.h"
 
 #include "mipmap/map_header.h"

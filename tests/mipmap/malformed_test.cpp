@@ -66,6 +66,17 @@ Bytes jpeg_sized(std::uint16_t width, std::uint16_t height)
     return b;
 }
 
+// The PNG with a text chunk after its header whose length claims 2 GiB: the few bytes that made
+// the reader allocate that much before it found the chunk missing.
+Bytes png_with_huge_chunk()
+{
+    Bytes b = png_file(small_picture());
+    const std::size_t after_header = 8 + 12 + 13;
+    const std::uint8_t chunk[] = {0x7f, 0xff, 0xff, 0xf0, 'i', 'T', 'X', 't', 'a', 'b', 'c', 'd'};
+    b.insert(b.begin() + std::ptrdiff_t(after_header), std::begin(chunk), std::end(chunk));
+    return b;
+}
+
 Bytes with_u16(Bytes b, std::size_t at, std::uint32_t v) { return put_u16(b, at, v), b; }
 Bytes with_u32(Bytes b, std::size_t at, std::uint32_t v) { return put_u32(b, at, v), b; }
 Bytes cut(Bytes b, std::size_t keep) { return b.resize(std::min(keep, b.size())), b; }
@@ -98,6 +109,7 @@ std::vector<BadFile> bad_files()
         {"png_bad_crc", "crc.png", png_bad_crc, "bad PNG"},
         {"png_too_large", "huge.png", png_sized(60000, 60000), "too large"},
         {"png_larger_than_data", "claims.png", png_sized(5000, 5000), "larger than its data"},
+        {"png_chunk_beyond_file", "chunk.png", png_with_huge_chunk(), "a chunk longer than the file"},
         {"jpeg_marker_only", "soi.jpg", cut(jpeg, 3), "bad JPEG"},
         {"jpeg_truncated", "half.jpg", cut(jpeg, jpeg.size() / 2), "bad JPEG"},
         {"jpeg_end_missing", "noend.jpg", drop(jpeg, 2), "bad JPEG"},

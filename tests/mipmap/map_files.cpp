@@ -9,6 +9,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 namespace maptest {
 
@@ -35,7 +36,11 @@ Bytes png_file(const Picture &picture, PngKind kind)
     return out;
 }
 
-Bytes jpeg_file(const Picture &picture, bool grey, int quality)
+namespace {
+
+// A JPEG of the picture with libjpeg's defaults, changed by configure before it compresses.
+template <typename Configure>
+Bytes compress_jpeg(const Picture &picture, bool grey, Configure configure)
 {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
@@ -49,7 +54,7 @@ Bytes jpeg_file(const Picture &picture, bool grey, int quality)
     cinfo.input_components = grey ? 1 : 3;
     cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
+    configure(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     Bytes row;
     for (int y = 0; y < picture.height; ++y) {
@@ -70,6 +75,113 @@ Bytes jpeg_file(const Picture &picture, bool grey, int quality)
     Bytes out(buffer, buffer + size);
     std::free(buffer);
     return out;
+}
+
+void put_u32_be(Bytes &bytes, std::size_t at, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes.at(at + i) = std::uint8_t(value >> (24 - 8 * i));
+}
+
+// Appends a PNG chunk: length, type, data and the CRC of type and data.
+void append_png_chunk(Bytes &png, const char *type, const Bytes &data)
+{
+    Bytes chunk(4);
+    put_u32_be(chunk, 0, std::uint32_t(data.size()));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    chunk.resize(chunk.size() + 4);
+    put_u32_be(chunk, chunk.size() - 4, std::uint32_t(crc32(0, chunk.data() + 4, uInt(4 + data.size()))));
+    png.insert(png.end(), chunk.begin(), chunk.end());
+}
+
+} // namespace
+
+Bytes png_bilevel_file(const Picture &picture)
+{
+    // each row: its filter (none), then the texels eight to a byte from the highest bit
+    const std::size_t stride = (std::size_t(picture.width) + 7) / 8;
+    Bytes rows;
+    for (int y = 0; y < picture.height; ++y) {
+        rows.push_back(0);
+        const std::size_t at = rows.size();
+        rows.resize(at + stride, 0);
+        for (int x = 0; x < picture.width; ++x)
+            if (picture.at(x, y).r >= 128)
+                rows[at + std::size_t(x) / 8] |= std::uint8_t(0x80u >> (x % 8));
+    }
+    uLongf packed_size = compressBound(uLong(rows.size()));
+    Bytes packed(packed_size);
+    if (compress2(packed.data(), &packed_size, rows.data(), uLong(rows.size()), Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("cannot deflate the PNG rows");
+    packed.resize(packed_size);
+
+    // width, height, bit depth 1, colour type 0 (grey), deflate, adaptive filters, no interlace
+    Bytes header(13, 0);
+    put_u32_be(header, 0, std::uint32_t(picture.width));
+    put_u32_be(header, 4, std::uint32_t(picture.height));
+    header[8] = 1;
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    append_png_chunk(out, "IHDR", header);
+    append_png_chunk(out, "IDAT", packed);
+    append_png_chunk(out, "IEND", {});
+    return out;
+}
+
+Bytes jpeg_file(const Picture &picture, bool grey, int quality)
+{
+    return compress_jpeg(picture, grey, [&](jpeg_compress_struct &cinfo) { jpeg_set_quality(&cinfo, quality, TRUE); });
+}
+
+Bytes jpeg_file(const Picture &picture, JpegCoding coding, bool grey)
+{
+    jpeg_scan_info scans[1 + MAX_COMPS_IN_SCAN]{};
+    return compress_jpeg(picture, grey, [&](jpeg_compress_struct &cinfo) {
+        jpeg_set_quality(&cinfo, 95, TRUE);
+        cinfo.arith_code = coding == JpegCoding::Arithmetic || coding == JpegCoding::ArithmeticProgressive;
+        cinfo.optimize_coding = !cinfo.arith_code; // tables fitted to the picture; arithmetic coding adapts
+        if (coding != JpegCoding::Progressive && coding != JpegCoding::ArithmeticProgressive)
+            return;
+        const int components = cinfo.num_components;
+        scans[0].comps_in_scan = components;
+        for (int c = 0; c < components; ++c) {
+            scans[0].component_index[c] = c;
+            jpeg_scan_info &ac = scans[1 + c];
+            ac.comps_in_scan = 1;
+            ac.component_index[0] = c;
+            ac.Ss = 1;
+            ac.Se = 63;
+        }
+        cinfo.scan_info = scans;
+        cinfo.num_scans = 1 + components;
+    });
+}
+
+Bytes with_jpeg_size(Bytes jpeg, std::uint16_t width, std::uint16_t height)
+{
+    // the marker segments after the start of image, up to the frame header (SOF0 to SOF15 but
+    // DHT, JPG and DAC)
+    std::size_t at = 2;
+    while (at + 9 <= jpeg.size() && jpeg[at] == 0xff) {
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) {
+            jpeg[at + 5] = std::uint8_t(height >> 8), jpeg[at + 6] = std::uint8_t(height);
+            jpeg[at + 7] = std::uint8_t(width >> 8), jpeg[at + 8] = std::uint8_t(width);
+            return jpeg;
+        }
+        at += 2 + (std::size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+    }
+    throw std::logic_error("no JPEG frame header");
+}
+
+Bytes with_png_size(Bytes png, std::uint32_t width, std::uint32_t height)
+{
+    // the header chunk right after the signature: length, type, width, height, ..., CRC of type
+    // and data
+    put_u32_be(png, 16, width);
+    put_u32_be(png, 20, height);
+    put_u32_be(png, 29, std::uint32_t(crc32(0, png.data() + 12, 17)));
+    return png;
 }
 
 void put_u16(Bytes &bytes, std::size_t at, std::uint32_t value)

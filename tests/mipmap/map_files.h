@@ -31,8 +31,23 @@ struct Picture {
 enum class PngKind { rgb, rgba, grey };
 Bytes png_file(const Picture &picture, PngKind kind = PngKind::rgb);
 
+/// A PNG of one bit a texel (white where red is 128 or more, else black), its rows deflated
+/// as tightly as zlib can: the most a PNG file compresses.
+Bytes png_bilevel_file(const Picture &picture);
+
 /// A JPEG of the picture (grey keeps only the red component).
 Bytes jpeg_file(const Picture &picture, bool grey = false, int quality = 95);
+
+/// The codings of a JPEG, each as small as it makes a file: Huffman tables fitted to the
+/// picture, and a progressive file in one DC scan of every component (without successive
+/// approximation) and one AC scan a component.
+enum class JpegCoding { Huffman, Progressive, Arithmetic, ArithmeticProgressive };
+Bytes jpeg_file(const Picture &picture, JpegCoding coding, bool grey = false);
+
+/// The file with the size its header declares replaced: a JPEG's frame header, a PNG's header
+/// chunk (with its CRC made right, so that only the size is wrong).
+Bytes with_jpeg_size(Bytes jpeg, std::uint16_t width, std::uint16_t height);
+Bytes with_png_size(Bytes png, std::uint32_t width, std::uint32_t height);
 
 /// A BMP of the given bit count. For 1, 4 and 8 bits the picture's colours must be in palette,
 /// which becomes the colour table (colours used = palette size, or 0 when full_table).
