@@ -38,13 +38,30 @@ void catch_signal(int number)
     std::raise(number);
 }
 
+// Installs `handler` for `number` unless the host has a disposition of its own there: only the
+// default, or a disposition the renderer set itself, is replaced.
+void claim(int number, void (*handler)(int))
+{
+    struct sigaction current;
+    if (::sigaction(number, nullptr, &current) != 0)
+        return;
+    const auto installed = current.sa_handler;
+    const bool ours = installed == SIG_DFL || installed == catch_signal || (number == SIGFPE && installed == SIG_IGN);
+    if ((current.sa_flags & SA_SIGINFO) != 0 || !ours)
+        return;
+    struct sigaction wanted = {};
+    wanted.sa_handler = handler;
+    sigemptyset(&wanted.sa_mask);
+    ::sigaction(number, &wanted, nullptr);
+}
+
 } // namespace
 
 void install_signal_catcher()
 {
     for (int number : {SIGABRT, SIGILL, SIGINT, SIGTERM})
-        std::signal(number, catch_signal);
-    std::signal(SIGFPE, SIG_IGN);
+        claim(number, catch_signal);
+    claim(SIGFPE, SIG_IGN);
 }
 
 bool take_pending_signal(int &signal_number, int &error_number)

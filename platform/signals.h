@@ -7,7 +7,9 @@
 namespace platform {
 
 /// Routes abort, illegal instruction, interrupt and terminate to the catcher and ignores
-/// floating-point exception signals.
+/// floating-point exception signals. A signal the host program has already claimed (its own
+/// handler, or ignored) is left as the host set it: the host then decides what the signal
+/// does, and the renderer never hears of it.
 void install_signal_catcher();
 
 /// True when an interrupt or terminate arrived since the last call; gives its number and the

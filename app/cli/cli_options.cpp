@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace cli {
 
@@ -23,6 +24,15 @@ bool parse_size(const std::string &text, int &width, int &height)
         return value >= 1 && value <= 16384;
     };
     return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
+}
+
+// Images are written as PNG only, so the name must say so: a file name (its last path part)
+// ending in ".png", in any case, with something before it.
+bool names_a_png(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    return file.size() > 4 && strcasecmp(file.c_str() + file.size() - 4, ".png") == 0;
 }
 
 } // namespace
@@ -65,6 +75,8 @@ std::string parse_options(int argc, const char *const *argv, CliOptions &out)
         } else if (name == "-o" || name == "--output") {
             if (!take_value(out.output) || out.output.empty())
                 return "option " + name + " needs a file name";
+            if (!names_a_png(out.output))
+                return "option " + name + " writes PNG images: '" + out.output + "' does not end in .png";
         } else if (name == "--wire" || name == "--clear") {
             if (!no_value())
                 return "option " + name + " takes no value";
@@ -120,25 +132,33 @@ const char *usage_text()
            "desktop program's render command does, without a window.\n"
            "\n"
            "Options:\n"
-           "  -o, --output PATH  also write each finished image as PNG: the pixels its display\n"
-           "                     received (the render window's image for \"window\" and \"fwindow\"\n"
-           "                     displays, the raw image file for \"file\" displays). With more\n"
-           "                     than one FILE, or a batch, scenes are numbered in the order they\n"
+           "  -o, --output PATH  also write each finished scene's image as a PNG file (PATH must\n"
+           "                     end in .png): the whole image at the scene's size (its Format,\n"
+           "                     cut by its CropWindow), as its display received it: drawn into\n"
+           "                     the render window for \"window\" and \"fwindow\" displays, read\n"
+           "                     back from the raw image file for \"file\" displays. A render that\n"
+           "                     was stopped or ended by an error writes none. With more than\n"
+           "                     one FILE, or a batch, scenes are numbered in the order they\n"
            "                     finish, counted over the whole command line: -o out.png writes\n"
            "                     out-1.png, out-2.png, ...\n"
            "      --wire         draw the wire frame of the scene instead of rendering it\n"
            "      --clear        render the background only\n"
-           "      --size WxH     size of the render window's image (default 640x480)\n"
+           "      --size WxH     fix the size of the render window's image (default: 640x480,\n"
+           "                     or the scene's image size when that is larger); -o then writes\n"
+           "                     only the part of a larger image that fits\n"
            "      --threads N    render on N worker threads (default 0: one per core)\n"
            "      --exact        step one image position at a time on this thread, the\n"
            "                     reference stepping (the image can differ from the threaded one\n"
            "                     where shaders draw pseudo-random numbers)\n"
-           "  -q, --quiet        no progress line\n"
+           "  -q, --quiet        no progress line, and no line naming each image written\n"
            "  -h, --help         show this text\n"
            "      --version      show the version\n"
            "\n"
-           "Exit status: 0 every scene rendered, 1 a script or render error stopped one (or it was\n"
-           "interrupted), 2 a usage error or an unreadable file.\n";
+           "Ctrl-C stops the script or render that is running (a second one ends the program).\n"
+           "\n"
+           "Exit status: 0 every scene rendered, 1 a script or render error stopped one, it had\n"
+           "nothing to render, or it was interrupted, 2 a usage error, an unreadable FILE or an\n"
+           "output PATH that cannot be written.\n";
 }
 
 std::string scene_output_path(const std::string &output, int index, bool numbered)

@@ -11,63 +11,131 @@
 #include "fotrel/frame.h"
 #include "fotrel/platform.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr int ExitRenderError = 1;
 constexpr int ExitUsage = 2;
 
-volatile std::sig_atomic_t interrupted = 0;
+// The render window's image unless a scene needs a larger one or --size (or RAYRESO) fixes it.
+constexpr PixelSize DefaultWindow{640, 480};
+// The largest render window made to fit a scene: the largest off-screen image, and no more
+// pixels than a raw image file is read back with.
+constexpr int MaxWindowSide = 16384;
+constexpr long long MaxWindowPixels = 64LL * 1024 * 1024;
 
-// The first Ctrl-C stops the render as the desktop program's stop does; a second one ends
-// the program at once.
-void on_interrupt(int)
+// Errors of one script printed before the rest are only counted.
+constexpr int ErrorLinesShown = 20;
+
+// Ctrl-C (or a terminate signal) is recorded here and acted on at the next safe point: the
+// script's next loop turn, or the next render step, where the render stops as the desktop
+// program's stop does. A second Ctrl-C ends the program at once; a second terminate signal does
+// not (some senders signal the process and its group at once).
+volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t ctrl_c_seen = 0;
+// Whether a progress line may be standing on the terminal when the program is ended at once.
+volatile std::sig_atomic_t progress_on_terminal = 0;
+
+void on_interrupt(int number)
 {
     interrupted = 1;
-    std::signal(SIGINT, SIG_DFL);
+    if (number != SIGINT)
+        return;
+    if (!ctrl_c_seen) {
+        ctrl_c_seen = 1;
+        return;
+    }
+    if (progress_on_terminal) {
+        const char line_feed = '\n';
+        ssize_t ignored = ::write(STDERR_FILENO, &line_feed, 1);
+        (void)ignored;
+    }
+    std::signal(number, SIG_DFL);
+    std::raise(number);
 }
 
-// Message boxes print "caption: text" on standard error; the progress line goes first.
+void catch_interrupts(void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int number : {SIGINT, SIGTERM})
+        ::sigaction(number, &action, nullptr);
+}
+
+// Message boxes print "caption: text" on standard error, one line each however the text begins
+// or ends; the progress line goes first.
 cli::ProgressLine *progress_line = nullptr;
 MessageBoxFn default_box = nullptr;
 
+// The messages of a script's run. When the script runs a second time in a render window of the
+// scene's size, what its first run said already is not said again.
+struct RunMessages {
+    bool recording = false;
+    std::vector<std::string> shown;  ///< of the run so far, as "caption\ntext"
+    std::vector<std::string> repeat; ///< of the first run, while the script runs again
+};
+RunMessages run_messages;
+
 int message_box(const char *caption, const char *text, unsigned style)
 {
+    std::string line = text ? text : "";
+    const std::size_t first = line.find_first_not_of("\r\n");
+    line = first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of("\r\n") + 1 - first);
+    const std::string key = std::string(caption ? caption : "") + "\n" + line;
+    for (auto said = run_messages.repeat.begin(); said != run_messages.repeat.end(); ++said)
+        if (*said == key) {
+            run_messages.repeat.erase(said);
+            return IDOK;
+        }
+    if (run_messages.recording)
+        run_messages.shown.push_back(key);
     if (progress_line)
         progress_line->clear();
-    return default_box(caption, text, style);
+    return default_box(caption, line.c_str(), style);
 }
 
-// The lines of an error file, as the desktop program's error window lists them.
-void print_error_list(const std::string &error_file)
+// The lines of an error file, as the desktop program's error window lists them; after the
+// first few only their number is told (the error file itself keeps them all).
+void print_error_list(const std::string &error_file, const std::string &script)
 {
     std::FILE *fp = std::fopen(error_file.c_str(), "rb");
     if (!fp)
         return;
+    int errors = 0;
     std::string line;
+    auto end_line = [&] {
+        // Messages that end in a line feed of their own leave empty lines: not shown.
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && ++errors <= ErrorLinesShown)
+            std::fprintf(stderr, "%s\n", line.c_str());
+        line.clear();
+    };
     for (int c; (c = std::fgetc(fp)) != EOF;) {
-        if (c == '\n') {
-            // Messages that end in a line feed of their own leave empty lines: not shown.
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!line.empty())
-                std::fprintf(stderr, "%s\n", line.c_str());
-            line.clear();
-        } else {
+        if (c == '\n')
+            end_line();
+        else
             line.push_back(static_cast<char>(c));
-        }
     }
-    if (!line.empty())
-        std::fprintf(stderr, "%s\n", line.c_str());
+    end_line();
     std::fclose(fp);
+    if (errors > ErrorLinesShown)
+        std::fprintf(stderr, "vantelo-render: %s: %d more error%s not shown\n", script.c_str(),
+                     errors - ErrorLinesShown, errors - ErrorLinesShown == 1 ? "" : "s");
 }
 
 // A file the program can read: a regular file that opens.
@@ -85,11 +153,25 @@ std::string unreadable_reason(const std::string &file)
     return {};
 }
 
+std::string size_text(int width, int height) { return std::to_string(width) + "×" + std::to_string(height); }
+
+// The render window a scene's image fits in: the scene's format, and the image's place in it.
+PixelSize window_needed(const cli::ImageLayout &layout, const script::DisplayRecord &display)
+{
+    return {std::max(display.xres, layout.x + layout.width), std::max(display.yres, layout.y + layout.lines)};
+}
+
+bool window_can_hold(int width, int height)
+{
+    return width >= 1 && height >= 1 && width <= MaxWindowSide && height <= MaxWindowSide &&
+           static_cast<long long>(width) * height <= MaxWindowPixels;
+}
+
 class Renderer {
 public:
     explicit Renderer(const cli::CliOptions &options)
-        : options_(options),
-          window_(options.width > 0 ? PixelSize{options.width, options.height} : PixelSize{640, 480}),
+        : options_(options), fixed_window_(options.width > 0 || std::getenv("RAYRESO") != nullptr),
+          window_(options.width > 0 ? PixelSize{options.width, options.height} : DefaultWindow),
           progress_(!options.quiet && ::isatty(STDERR_FILENO), window_)
     {
         // Scenes are numbered whenever there can be more than one.
@@ -108,7 +190,9 @@ public:
         }
         progress_line = &progress_;
         default_box = SetMessageBoxHandler(message_box);
-        std::signal(SIGINT, on_interrupt);
+        progress_on_terminal = !options_.quiet && ::isatty(STDERR_FILENO);
+        // Installed before any script runs, so that the renderer leaves these signals to us.
+        catch_interrupts(on_interrupt);
 
         int status = 0;
         try {
@@ -118,7 +202,7 @@ public:
             progress_.clear();
             status = ExitRenderError;
         }
-        std::signal(SIGINT, SIG_DFL);
+        catch_interrupts(SIG_DFL);
         SetMessageBoxHandler(default_box);
         progress_line = nullptr;
         RiGetDC(nullptr);
@@ -132,23 +216,38 @@ private:
         script::ScriptState state;
         state.keep_running = [] { return !interrupted; }; // Ctrl-C stops a script that loops too
         script::RunEvents events;
-        events.error_list = [](const std::string &error_file, const std::string &) { print_error_list(error_file); };
+        events.error_list = [](const std::string &error_file, const std::string &script) {
+            print_error_list(error_file, script);
+        };
+        events.run_starting = [](const std::string &, int) {
+            run_messages = RunMessages{};
+            run_messages.recording = true;
+        };
+        events.scene_prepared = [this](const std::string &) {
+            run_messages.recording = false;
+            if (!fit_window())
+                return false;
+            run_messages.repeat = std::move(run_messages.shown);
+            return true;
+        };
         events.scene_started = [this](const std::string &script) {
+            run_messages = RunMessages{};
             window_.reset();
             progress_.start(script);
         };
-        events.scene_ended = [this](const std::string &, bool finished) {
+        events.scene_ended = [this](const std::string &script, bool finished) {
             progress_.clear();
-            if (finished)
-                save_image();
+            scene_ended(script, finished);
         };
-        events.nothing_to_render = [this](const std::string &script) {
+        events.nothing_to_render = [this](const std::string &script) { nothing_to_render(script); };
+        // A script a batch names gets the message of a FILE on the command line.
+        events.unreadable = [this](const std::string &file, const std::string &why) {
             progress_.clear();
-            std::fprintf(stderr, "vantelo-render: %s: the world block is never ended: nothing to render\n",
-                         script.c_str());
+            std::fprintf(stderr, "vantelo-render: cannot read '%s': %s\n", file.c_str(), why.c_str());
         };
         script::RunControl control(state, std::move(events));
         control.set_stepping({options_.exact, options_.threads, 0.1});
+        control_ = &control;
 
         for (const std::string &file : options_.files) {
             if (interrupted)
@@ -178,6 +277,7 @@ private:
                 std::fprintf(stderr, "vantelo-render: cannot read '%s'\n", file.c_str());
                 ++failures_;
             }
+            report_stopped_script(state);
             if (drawn) {
                 progress_.clear();
                 save_image();
@@ -187,13 +287,104 @@ private:
                 return !interrupted;
             });
             progress_.clear();
-            // A render step ended by an error (or an interrupt) still reports the render as
-            // ended; the renderer's status word tells that it did not finish cleanly.
-            if (RiStatus() != 0)
-                ++failures_;
+            report_stopped_script(state); // a script of a batch, started by the render loop
+            for (const std::string &note : after_render_)
+                std::fprintf(stderr, "%s\n", note.c_str());
+            after_render_.clear();
         }
+        control_ = nullptr;
         const script::RunTally &tally = control.tally();
         return tally.failed + tally.stopped + failures_ > 0 || interrupted ? ExitRenderError : 0;
+    }
+
+    void nothing_to_render(const std::string &script)
+    {
+        progress_.clear();
+        const char *why = "";
+        switch (control_->nothing_reason()) {
+        case script::NothingToRender::WorldNotEnded: why = "the world block is never ended"; break;
+        case script::NothingToRender::NothingToTrace:
+            why = "the renderer has nothing to trace (a \"wire\" Begin draws a wire frame only, an image the "
+                  "display appends to is complete already, or no Begin chose a display)";
+            break;
+        case script::NothingToRender::EmptyBatch: why = "the batch names no script"; break;
+        }
+        std::fprintf(stderr, "vantelo-render: %s: %s: nothing to render\n", script.c_str(), why);
+    }
+
+    // A script stopped by Ctrl-C while it ran: said once.
+    void report_stopped_script(const script::ScriptState &state)
+    {
+        if (!state.run_stopped || stop_reported_)
+            return;
+        stop_reported_ = true;
+        progress_.clear();
+        ShowMessageBox("Vantelo", "スクリプトの実行を中止しました", MB_OK);
+    }
+
+    // The render window holds a scene's whole image: 640 x 480, or the image's size when that is
+    // larger, unless the command line fixed the size. True when the window had to change: the
+    // script then runs again to draw into the new one.
+    bool fit_window()
+    {
+        cli::ImageLayout layout;
+        std::string why;
+        if (fixed_window_ || interrupted || !cli::image_layout(script::display_record(), layout, why) ||
+            !layout.from_window)
+            return false;
+        PixelSize wanted = DefaultWindow;
+        const PixelSize needed = window_needed(layout, script::display_record());
+        if (needed.width > wanted.width || needed.height > wanted.height) {
+            if (!window_can_hold(needed.width, needed.height))
+                return false; // too large for any window: said when the image is saved
+            wanted = needed;
+        }
+        const OffscreenImage *image = RiGetMem();
+        if (image && image->width() == wanted.width && image->height() == wanted.height)
+            return false;
+        // The image is made anew: that releases the render the script prepared, and the
+        // binding's records with it.
+        RiGetDC(nullptr);
+        script::reset_binding();
+        window_.resize(wanted);
+        if (!RiGetDC(&window_)) {
+            std::fprintf(stderr, "vantelo-render: cannot make a %s render window image\n",
+                         size_text(wanted.width, wanted.height).c_str());
+            window_.resize(DefaultWindow);
+            RiGetDC(&window_);
+        }
+        return true;
+    }
+
+    void scene_ended(const std::string &script, bool finished)
+    {
+        // A step ended by an error reports the render as ended too; the renderer's status word
+        // tells that it did not finish cleanly, and its image is not the scene's.
+        if (RiStatus() != 0) {
+            ++failures_;
+            if (!options_.output.empty())
+                std::fprintf(stderr, "vantelo-render: %s: the render ended with an error: no image written\n",
+                             script.c_str());
+            return;
+        }
+        if (finished) {
+            save_image();
+            return;
+        }
+        // Stopped: what the display holds so far is not a finished image. A raw image file can
+        // be rendered on from where it stopped. Said after the interrupted message.
+        const script::DisplayRecord &display = script::display_record();
+        if (!options_.output.empty())
+            after_render_.push_back("vantelo-render: " + script + ": the render was stopped: no image written");
+        if (display.type == "file" || display.type == "fwindow") {
+            std::string log;
+            if (display.name.size() > 4 && strcasecmp(display.name.c_str() + display.name.size() - 4, ".rgb") == 0)
+                log = " (progress log '" + display.name.substr(0, display.name.size() - 4) + ".ipr')";
+            after_render_.push_back("vantelo-render: " + script + ": the image rendered so far is in '" + display.name +
+                                    "'" + log +
+                                    "; to go on from there, render the script again with \"access\" \"a\" in its "
+                                    "Display");
+        }
     }
 
     // Writes the finished scene's image when the command line asks for one.
@@ -202,20 +393,50 @@ private:
         if (options_.output.empty())
             return;
         const std::string path = cli::scene_output_path(options_.output, ++scene_count_, numbered_);
+        const script::DisplayRecord &display = script::display_record();
+        cli::ImageLayout layout;
         cli::RgbImage image;
         std::string why;
-        if (cli::scene_image(script::display_record(), image, why))
+        if (cli::image_layout(display, layout, why) && cli::scene_image(display, image, why) && layout.from_window &&
+            (image.width < layout.width || image.height < layout.lines)) {
+            // The render window holds part of the scene's image only.
+            const std::string whole = size_text(layout.width, layout.lines);
+            const std::string part = size_text(image.width, image.height);
+            const PixelSize needed = window_needed(layout, script::display_record());
+            if (!fixed_window_ && !window_can_hold(needed.width, needed.height)) {
+                why = "the scene's image (" + whole + ") is larger than a render window can be (" +
+                      size_text(MaxWindowSide, MaxWindowSide) + ", 64 Mpixels at most); use a \"file\" display";
+                image = cli::RgbImage{};
+            } else {
+                const char *chosen = options_.width > 0 ? ", from --size" : fixed_window_ ? ", from RAYRESO" : "";
+                std::fprintf(stderr,
+                             "vantelo-render: %s: the render window (%s%s) holds only the top left %s of the scene's "
+                             "%s image\n",
+                             path.c_str(), size_text(window_width(), window_height()).c_str(), chosen, part.c_str(),
+                             whole.c_str());
+            }
+        }
+        if (why.empty())
             why = cli::write_png(path, image);
         if (!why.empty()) {
             std::fprintf(stderr, "vantelo-render: cannot write '%s': %s\n", path.c_str(), why.c_str());
             ++failures_;
+        } else if (!options_.quiet) {
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), size_text(image.width, image.height).c_str());
         }
     }
 
+    static int window_width() { return RiGetMem() ? RiGetMem()->width() : 0; }
+    static int window_height() { return RiGetMem() ? RiGetMem()->height() : 0; }
+
     const cli::CliOptions &options_;
+    const bool fixed_window_; ///< --size or RAYRESO chose the render window's size
     cli::TrackingWindow window_;
     cli::ProgressLine progress_;
+    script::RunControl *control_ = nullptr;
+    std::vector<std::string> after_render_; ///< notes printed when the render loop has ended
     bool numbered_ = false;
+    bool stop_reported_ = false;
     int scene_count_ = 0;
     int failures_ = 0;
 };
@@ -243,6 +464,16 @@ int main(int argc, char **argv)
         const std::string why = unreadable_reason(file);
         if (!why.empty()) {
             std::fprintf(stderr, "vantelo-render: cannot read '%s': %s\n", file.c_str(), why.c_str());
+            return ExitUsage;
+        }
+    }
+    // An image that could not be written is better known before a long render than after it.
+    if (!options.output.empty()) {
+        const bool numbered = options.files.size() > 1 || !script::has_ray_extension(options.files.front());
+        const std::string first = cli::scene_output_path(options.output, 1, numbered);
+        const std::string why = cli::png_target_problem(first);
+        if (!why.empty()) {
+            std::fprintf(stderr, "vantelo-render: cannot write '%s': %s\n", first.c_str(), why.c_str());
             return ExitUsage;
         }
     }

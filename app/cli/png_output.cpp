@@ -52,4 +52,19 @@ std::string write_png(const std::string &path, const RgbImage &image)
     return why;
 }
 
+std::string png_target_problem(const std::string &path)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return "it is a folder";
+    // The same temporary name beside it that write_png makes.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    std::remove(temporary.c_str());
+    return {};
+}
+
 } // namespace cli

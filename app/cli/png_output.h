@@ -18,4 +18,8 @@ struct RgbImage {
 /// string, or the reason it failed.
 std::string write_png(const std::string &path, const RgbImage &image);
 
+/// Whether write_png could write `path` now: its folder takes a new file and `path` is not a
+/// folder. Returns an empty string, or the reason. Leaves nothing behind.
+std::string png_target_problem(const std::string &path);
+
 } // namespace cli

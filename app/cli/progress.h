@@ -10,22 +10,25 @@
 
 namespace cli {
 
-/// The window-less render window: a 640 x 480 true-colour screen, a client area of the size
-/// given, and a note of the lowest image row repainted since the last reset.
+/// The window-less render window: a true-colour screen and a client area, both of the size
+/// given (640 x 480 unless told otherwise), and a note of the lowest image row repainted since
+/// the last reset.
 class TrackingWindow : public WindowAdapter {
 public:
-    explicit TrackingWindow(PixelSize client = {640, 480}) : client_(client) {}
-    PixelSize client_size() const override { return client_; }
-    PixelSize screen_size() const override { return {640, 480}; }
+    explicit TrackingWindow(PixelSize size = {640, 480}) : size_(size) {}
+    PixelSize client_size() const override { return size_; }
+    PixelSize screen_size() const override { return size_; }
     int colour_depth() const override { return 24; }
     void repaint(const OffscreenImage &image, const PixelRect &rect) override;
 
     /// Rows repainted line by line since `reset` (a repaint of the whole image is not a line).
     int rows_done() const { return rows_done_; }
     void reset() { rows_done_ = 0; }
+    /// The size the next render window image is made at (RiGetDC asks for it).
+    void resize(PixelSize size) { size_ = size; }
 
 private:
-    PixelSize client_;
+    PixelSize size_;
     int rows_done_ = 0;
 };
 

@@ -79,6 +79,10 @@ bool image_layout(const script::DisplayRecord &display, ImageLayout &layout, std
     layout.width = pixels_of(display.xres, crop_w > 0 && crop_w <= 1 ? crop_w : 1.0f);
     layout.lines = pixels_of(display.yres, crop_h > 0 && crop_h <= 1 ? crop_h : 1.0f);
     if (display.type == "window" || display.type == "fwindow") {
+        // The render fills the part of the window its format and crop window give, from the
+        // top left corner; the rest of the window image is not the scene's.
+        layout.x = std::max(pixels_of(display.xres, display.crop[0]), 0);
+        layout.y = std::max(pixels_of(display.yres, display.crop[2]), 0);
         layout.from_window = true;
         return true;
     }
@@ -114,10 +118,8 @@ bool scene_image(const script::DisplayRecord &display, RgbImage &image, std::str
             why = "there is no render window image";
             return false;
         }
-        // The render fills the part of the window its format and crop window give, from the
-        // top left corner; the rest of the window image is not the scene's.
-        const int x0 = std::clamp(pixels_of(display.xres, display.crop[0]), 0, window->width());
-        const int y0 = std::clamp(pixels_of(display.yres, display.crop[2]), 0, window->height());
+        const int x0 = std::min(layout.x, window->width());
+        const int y0 = std::min(layout.y, window->height());
         image.width = std::clamp(layout.width, 1, window->width() - x0);
         image.height = std::clamp(layout.lines, 1, window->height() - y0);
         if (window->width() == x0 || window->height() == y0) {

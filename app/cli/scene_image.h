@@ -12,9 +12,10 @@ namespace cli {
 struct ImageLayout {
     bool from_window = false; ///< the render window's off-screen image
     std::string file;         ///< else the raw image file
-    int width = 0;            ///< pixels per line of the file
+    int width = 0;            ///< pixels per line of the image (and of the file)
     int bytes_per_pixel = 0;  ///< channel values per pixel in the file's mode
     int lines = 0;            ///< lines the render is expected to write
+    int x = 0, y = 0;         ///< where the image starts in the render window's image
 };
 
 /// The layout of `display`; false with the reason when its pixels cannot be read back.

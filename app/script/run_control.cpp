@@ -13,7 +13,9 @@
 #include "fotrel/render.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace script {
@@ -43,6 +45,28 @@ std::string directory_part(const std::string &name)
 {
     const std::size_t slash = name.find_last_of('/');
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// Opens a regular file for reading. The open does not wait: a FIFO with no writer would block
+// it for ever, and it is refused afterwards like a directory. Null when it cannot be opened;
+// `not_regular` tells whether it was there but not a regular file.
+std::FILE *open_regular(const std::string &name, bool &not_regular)
+{
+    not_regular = false;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        not_regular = true;
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE *fp = fdopen(fd, "rb");
+    if (!fp)
+        ::close(fd);
+    return fp;
 }
 
 } // namespace
@@ -115,9 +139,13 @@ bool RunControl::TmpWrite(const TextSource &text, std::string &name)
 
 int RunControl::FileOpen(const std::string &name)
 {
-    std::FILE *fp = std::fopen(name.c_str(), "rb");
+    bool not_regular = false;
+    std::FILE *fp = open_regular(name, not_regular);
     if (!fp) {
-        ShowMessageBox(name.c_str(), "ﾌｧｲﾙが見つかりません", MB_OK | MB_ICONSTOP);
+        if (not_regular && events_.unreadable)
+            events_.unreadable(name, "not a regular file");
+        else
+            ShowMessageBox(name.c_str(), "ﾌｧｲﾙが見つかりません", MB_OK | MB_ICONSTOP);
         return -1;
     }
     const std::string shown = s_.in_file; // the script keeps its own name in messages
@@ -158,7 +186,7 @@ bool RunControl::exec()
         events_.run_starting(scene_, 0);
     clear_world_ended();
     ACTION(s_);
-    if (error_check()) {
+    if (error_check() || !run_again(0)) {
         run_state_ = 0;
         ++tally_.failed;
         return false;
@@ -166,6 +194,37 @@ bool RunControl::exec()
     if (events_.scene_started)
         events_.scene_started(scene_);
     return true;
+}
+
+// After a run without errors the host may ask for the script to run once more (its render
+// window now fits the scene): the open script is read again from its start, parsed and run in
+// the same mode. False when the second run failed.
+bool RunControl::run_again(int mode)
+{
+    if (!events_.scene_prepared || !events_.scene_prepared(scene_))
+        return true;
+    std::FILE *fp = s_.in_fp;
+    if (!fp || std::fseek(fp, 0, SEEK_SET) != 0)
+        return false;
+    open_input(s_, fp, s_.in_file);
+    INIT_PARTICLE(s_);
+    INIT_LEX(s_);
+    STATEMENT_LIST(s_);
+    if (error_check())
+        return false;
+    s_.wire_flag = mode;
+    clear_world_ended();
+    ACTION(s_);
+    s_.wire_flag = 0;
+    return !error_check();
+}
+
+void RunControl::nothing_to_render(NothingToRender reason, const std::string &name)
+{
+    nothing_reason_ = reason;
+    ++tally_.failed;
+    if (events_.nothing_to_render)
+        events_.nothing_to_render(name);
 }
 
 // --- batches ---
@@ -184,6 +243,7 @@ bool RunControl::start_batch(const std::string &file_name, const std::string &te
     batch_name_ = file_name;
     batch_dir_ = directory_part(file_name);
     batch_line_ = 1;
+    batch_scripts_ = 0;
     exec_bat();
     return run_state_ != 0;
 }
@@ -221,6 +281,8 @@ int RunControl::exec_bat()
         const BatchToken token = read_batch_token(batch_fp_, batch_line_);
         if (token.kind == BatchToken::End) {
             end_batch();
+            if (batch_scripts_ == 0)
+                nothing_to_render(NothingToRender::EmptyBatch, batch_name_);
             return 1;
         }
         if (token.kind == BatchToken::Number || token.too_long) {
@@ -250,6 +312,7 @@ int RunControl::exec_bat()
             name = batch_dir_ + name;
 
         s_.in_file = name;
+        ++batch_scripts_;
         if (FileOpen(name) != 0) {
             end_batch();
             run_state_ = 0;
@@ -326,7 +389,7 @@ bool RunControl::run_in_mode(const std::string &file_name, const TextSource &tex
         clear_world_ended();
         ACTION(s_);
         s_.wire_flag = 0;
-        ok = !error_check();
+        ok = !error_check() && run_again(mode);
         if (!ok)
             run_state_ = 0;
     }
@@ -378,20 +441,18 @@ bool RunControl::idle()
             ShowMessageBox(AppName, "レンダリングを中断しました", MB_OK);
         }
         run_state_ = 0;
-    }
-    if (run_state_ == 2)
-        run_state_ = 1;
-
-    // A script that never ended its world leaves the renderer with nothing to do: the render
-    // would never end, so it ends here (a batch goes on with its next script).
-    if (r == 0 && run_state_ == 1 && !world_ended()) {
-        ++tally_.failed;
-        if (events_.nothing_to_render)
-            events_.nothing_to_render(scene_);
+    } else if (state != 0 && run_state_ != 0 && (!world_ended() || RiRayExecState() != 1)) {
+        // A step that did nothing and left no work behind: the script never ended its world,
+        // or the renderer has nothing to trace (a wire frame was drawn instead, the image was
+        // complete already, no display was chosen). Stepping on would never end, so the render
+        // ends here, and a batch goes on with its next script.
         run_state_ = 0;
+        nothing_to_render(world_ended() ? NothingToRender::NothingToTrace : NothingToRender::WorldNotEnded, scene_);
         if (s_.rat_f && exec_bat() == 1 && tally_.finished > 0)
             ShowMessageBox(AppName, "レンダリングを終了しました", MB_OK);
     }
+    if (run_state_ == 2)
+        run_state_ = 1;
     return run_state_ != 0;
 }
 

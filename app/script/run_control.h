@@ -24,11 +24,32 @@ struct RunEvents {
     std::function<void(const std::string &script, int mode)> run_starting;
     /// A script ran without errors; its render starts now (or its wire frame has been drawn).
     std::function<void(const std::string &script)> scene_started;
+    /// A script ran without errors and prepared its render (or drew its wire frame), which has
+    /// not taken a step yet. Returning true asks for the script to be read, parsed and run once
+    /// more from its start, in the same mode: the host has changed what the scene draws into
+    /// (the command-line renderer sizes its render window to the scene's image). Asked once per
+    /// script; the second run is not asked again.
+    std::function<bool(const std::string &script)> scene_prepared;
     /// The render of `script` ended: finished, or stopped by the user. Called before a batch
     /// starts its next script.
     std::function<void(const std::string &script, bool finished)> scene_ended;
-    /// A script ran without errors but never ended its world: there is nothing to render.
+    /// There is nothing to render: a script ran without errors but its render can never make
+    /// progress, or a batch named no script (`script` is then the batch). RunControl::
+    /// nothing_reason() tells which.
     std::function<void(const std::string &script)> nothing_to_render;
+    /// A script named by a batch is not a regular file (a directory, a FIFO): its name and the
+    /// reason. It is not opened, and the batch ends. Without this event a message box says
+    /// "ﾌｧｲﾙが見つかりません", as for a missing script.
+    std::function<void(const std::string &script, const std::string &why)> unreadable;
+};
+
+/// Why there was nothing to render.
+enum class NothingToRender {
+    WorldNotEnded,  ///< the script never ended its world block: no render was prepared
+    NothingToTrace, ///< the world ended, but the renderer has nothing to trace: a wire frame was
+                    ///< drawn instead ("wire" mode), the display appends to an image that is
+                    ///< complete already, or no display was chosen (no Begin)
+    EmptyBatch,     ///< a batch ended without naming a script
 };
 
 /// Counts of one run control's life.
@@ -83,6 +104,8 @@ public:
 
     /// 0 idle or stopped, 1 rendering, 2 resume requested.
     int run_state() const { return run_state_; }
+    /// The reason given with the last nothing_to_render event.
+    NothingToRender nothing_reason() const { return nothing_reason_; }
     const RunTally &tally() const { return tally_; }
     /// Whether a batch is open.
     bool in_batch() const { return batch_fp_ != nullptr; }
@@ -92,7 +115,8 @@ public:
     /// Writes the text to a new temporary file (prefix "Ray") in pieces of at most 1024 bytes;
     /// false (reported) when it cannot be created, false silently when writing fails.
     bool TmpWrite(const TextSource &text, std::string &name);
-    /// Opens `name` for reading into `in_fp`: 0, or -1 after "ﾌｧｲﾙが見つかりません".
+    /// Opens `name` for reading into `in_fp`: 0, or -1 after "ﾌｧｲﾙが見つかりません" (or the
+    /// unreadable event for a name that is there but not a regular file).
     int FileOpen(const std::string &name);
     /// Parses and runs the open script and starts its render. False when errors stopped it.
     bool exec();
@@ -107,11 +131,14 @@ private:
     void end_batch();
     void batch_error(int line);
     bool run_in_mode(const std::string &file_name, const TextSource &text, int mode);
+    bool run_again(int mode);
+    void nothing_to_render(NothingToRender reason, const std::string &name);
 
     ScriptState &s_;
     RunEvents events_;
     RunTally tally_;
     int run_state_ = 0;
+    NothingToRender nothing_reason_ = NothingToRender::WorldNotEnded;
     Stepping stepping_;
     std::string scene_; ///< the script whose render is running
     std::FILE *batch_fp_ = nullptr;
@@ -119,6 +146,7 @@ private:
     std::string batch_name_;      ///< the batch's own name, for its messages
     std::string batch_dir_;       ///< scripts named in the batch are found from here
     int batch_line_ = 1;
+    int batch_scripts_ = 0; ///< scripts the open batch has named so far
 };
 
 /// Whether the extension of `name` (after the last dot of its last path part) is ".ray",

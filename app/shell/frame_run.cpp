@@ -33,10 +33,17 @@ script::RunEvents RayMDIFileWindow::runEvents()
         resumeEnabled_ = mode != 1;
         setRunningUi(true); // a wire display only while its script runs
     };
+    // A render that can never make progress has been ended by the run control: say why.
     events.nothing_to_render = [this](const std::string &scriptName) {
-        statusBar()->showMessage(QStringLiteral("%1: Worldブロックが終わらないため、レンダリングするものがありません")
-                                     .arg(QString::fromStdString(scriptName)),
-                                 10000);
+        QString why;
+        switch (control_->nothing_reason()) {
+        case script::NothingToRender::WorldNotEnded: why = QStringLiteral("Worldブロックが終わらないため、"); break;
+        case script::NothingToRender::NothingToTrace: why = QStringLiteral("追跡するものがないため、"); break;
+        case script::NothingToRender::EmptyBatch: why = QStringLiteral("スクリプトが指定されていないため、"); break;
+        }
+        statusBar()->showMessage(
+            QStringLiteral("%1: %2レンダリングするものがありません").arg(QString::fromStdString(scriptName), why),
+            10000);
     };
     return events;
 }

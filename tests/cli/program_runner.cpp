@@ -51,6 +51,12 @@ void Workspace::write(const std::string &name, std::string_view bytes) const
 
 ProgramResult Workspace::run(const std::vector<std::string> &args, int timeout_seconds) const
 {
+    return run_interrupted(args, {}, timeout_seconds);
+}
+
+ProgramResult Workspace::run_interrupted(const std::vector<std::string> &args, const std::function<bool()> &ready,
+                                         int timeout_seconds) const
+{
     const std::string out_file = (path_ / ".stdout").string(), err_file = (path_ / ".stderr").string();
     std::vector<std::string> argv_text{VANTELO_RENDER};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -75,10 +81,15 @@ ProgramResult Workspace::run(const std::vector<std::string> &args, int timeout_s
     ProgramResult result;
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    bool interrupted = !ready;
     for (;;) {
         const pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child)
             break;
+        if (!interrupted && ready()) {
+            kill(child, SIGINT);
+            interrupted = true;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ public:
     void write(const std::string &name, std::string_view bytes) const;
     /// Runs vantelo-render with `args`; kills it after `timeout_seconds`.
     ProgramResult run(const std::vector<std::string> &args, int timeout_seconds = 60) const;
+    /// As run, but sends the program SIGINT, as Ctrl-C does, once `ready` (asked every few
+    /// milliseconds while it runs; none: never) returns true.
+    ProgramResult run_interrupted(const std::vector<std::string> &args, const std::function<bool()> &ready,
+                                  int timeout_seconds = 60) const;
 
 private:
     std::filesystem::path path_;

@@ -7,20 +7,21 @@
 #include <iterator>
 
 #include <random>
+#include <sys/stat.h>
 
 namespace cli_testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A black sphere (no surface shader is bound) in front of a background of `back`.
-std::string sphere_scene(const std::string &display, const std::string &back = "[0, 0, 1]")
+// A black sphere (no surface shader is bound) in front of a background of `back`, in an image
+// of `format` ("" for none).
+std::string sphere_scene(const std::string &display, const std::string &back = "[0, 0, 1]",
+                         const std::string &format = "64 48")
 {
     return "# a sphere in front of the background\n"
-           "Begin \"scene\"\n"
-           "Format 64 48 1\n"
-           "PixelStep 1 1\n" +
-           display + "\nBackColor " + back +
+           "Begin \"scene\"\n" +
+           (format.empty() ? "" : "Format " + format + " 1\n") + "PixelStep 1 1\n" + display + "\nBackColor " + back +
            "\nWorldBegin\n"
            "Translate 0 0 5\n"
            "s = Primitive \"sphere\" \"Sr\" 1\n"
@@ -37,6 +38,12 @@ int count(const std::string &text, const std::string &part)
 }
 
 bool no_temporary_files(const Workspace &w) { return fs::is_empty(w.temporary()); }
+
+bool has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+// Every message ends its own line: no text follows on a line of its own without an end, and no
+// message leaves an empty line.
+bool whole_lines(const std::string &text) { return !text.empty() && text.back() == '\n' && !has(text, "\n\n"); }
 
 TEST(Program, RendersASphereToAPng)
 {
@@ -189,10 +196,16 @@ TEST(Program, AScriptWithNothingToRenderEndsWithStatusOne)
 TEST(Program, TheExamplesRender)
 {
     Workspace w;
-    const ProgramResult r = w.run({"-q", "-o", "example.png", VANTELO_EXAMPLES "/all.rat"});
+    const ProgramResult r = w.run({"-q", "-o", "example.png", VANTELO_EXAMPLES "/all.rat"}, 120);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    for (int scene = 1; scene <= 4; ++scene)
-        EXPECT_GT(read_png(w.path() / ("example-" + std::to_string(scene) + ".png")).width, 0) << scene;
+    EXPECT_EQ(r.err, "Vantelo: レンダリングを終了しました\n"); // no message but the last
+    // Every example in all.rat, at its own size.
+    for (int scene = 1; scene <= 11; ++scene) {
+        const Picture p = read_png(w.path() / ("example-" + std::to_string(scene) + ".png"));
+        EXPECT_EQ(p.width, 400) << scene;
+        EXPECT_EQ(p.height, 300) << scene;
+    }
+    EXPECT_FALSE(fs::exists(w.path() / "example-12.png"));
     EXPECT_TRUE(fs::exists(w.path() / "scene.rgb")); // the file display writes where it runs
 }
 
@@ -249,6 +262,100 @@ TEST(Program, BadInputNeverCrashes)
         EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << c.name << ": exit " << r.exit_code << "\n"
                                                           << r.err.substr(0, 500);
         EXPECT_TRUE(no_temporary_files(w)) << c.name;
+    }
+}
+
+TEST(Program, AWindowDisplayWritesTheScenesWholeImage)
+{
+    // Larger than the 640 x 480 window a scene starts in, then a scene without Format (the
+    // window's own size), then the large one again.
+    Workspace w;
+    w.write("big.ray", sphere_scene("Display \"big\" \"window\" \"rgb\"", "[0, 0, 1]", "700 500"));
+    w.write("plain.ray", sphere_scene("Display \"plain\" \"window\" \"rgb\"", "[0, 1, 0]", ""));
+    const ProgramResult r = w.run({"-o", "big.png", "big.ray"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "big.png: 700×500\nVantelo: レンダリングを終了しました\n");
+    const Picture p = read_png(w.path() / "big.png");
+    ASSERT_EQ(p.width, 700);
+    ASSERT_EQ(p.height, 500);
+    EXPECT_EQ(p.pixel(699, 499), 0x0000FFu);
+    EXPECT_EQ(p.pixel(350, 250), 0x000000u);
+
+    w.write("list.rat", "<< big\n<< plain\n<< big\n");
+    const ProgramResult batch = w.run({"-q", "-o", "out.png", "list.rat"});
+    EXPECT_EQ(batch.exit_code, 0) << batch.err;
+    const int widths[] = {700, 640, 700}, heights[] = {500, 480, 500};
+    for (int scene = 1; scene <= 3; ++scene) {
+        const Picture q = read_png(w.path() / ("out-" + std::to_string(scene) + ".png"));
+        EXPECT_EQ(q.width, widths[scene - 1]) << scene;
+        EXPECT_EQ(q.height, heights[scene - 1]) << scene;
+        if (q.width > 0) {
+            EXPECT_EQ(q.pixel(q.width - 1, q.height - 1), scene == 2 ? 0x00FF00u : 0x0000FFu) << scene;
+        }
+    }
+
+    // A window whose size the command line fixed writes the part that fits, and says so.
+    const ProgramResult fixed = w.run({"--size", "64x48", "-o", "part.png", "big.ray"});
+    EXPECT_EQ(fixed.exit_code, 0) << fixed.err;
+    EXPECT_TRUE(has(fixed.err, "holds only the top left 64×48 of the scene's 700×500 image")) << fixed.err;
+    EXPECT_EQ(read_png(w.path() / "part.png").width, 64);
+}
+
+TEST(Program, TheOutputPathIsCheckedBeforeAnythingRenders)
+{
+    Workspace w;
+    w.write("a.ray", sphere_scene("Display \"a\" \"window\" \"rgb\""));
+    fs::create_directory(w.path() / "folder.png");
+    for (const char *output : {"a.jpg", "a", "missing/a.png", "folder.png"}) {
+        const ProgramResult r = w.run({"-o", output, "a.ray"});
+        EXPECT_EQ(r.exit_code, 2) << output << "\n" << r.err;
+        EXPECT_TRUE(has(r.err, output)) << r.err;
+        EXPECT_FALSE(has(r.err, "レンダリング")) << output << "\n" << r.err;
+        EXPECT_TRUE(whole_lines(r.err)) << r.err;
+    }
+    EXPECT_EQ(w.run({"-q", "-o", "A.PNG", "a.ray"}).exit_code, 0);
+}
+
+TEST(Program, OnlyTheFirstTwentyErrorsOfAScriptArePrinted)
+{
+    Workspace w;
+    std::string controls;
+    for (int i = 0; i < 100; ++i)
+        controls += "\x01\n";
+    w.write("controls.ray", controls);
+    const ProgramResult r = w.run({"controls.ray"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(count(r.err, "Found cntl char"), 20) << r.err;
+    EXPECT_TRUE(has(r.err, "controls.ray(20) :")) << r.err;
+    EXPECT_TRUE(has(r.err, "controls.ray: 80 more errors not shown\n")) << r.err;
+    EXPECT_TRUE(whole_lines(r.err)) << r.err;
+}
+
+TEST(Program, ABatchWithoutScriptsHasNothingToRender)
+{
+    for (const char *batch : {"", "# only a comment\n"}) {
+        Workspace w;
+        w.write("list.rat", batch);
+        const ProgramResult r = w.run({"list.rat"}, 20);
+        EXPECT_EQ(r.exit_code, 1) << batch;
+        EXPECT_EQ(r.err, "vantelo-render: list.rat: the batch names no script: nothing to render\n");
+        EXPECT_TRUE(no_temporary_files(w));
+    }
+}
+
+TEST(Program, ABatchEntryThatIsNotARegularFileIsRefused)
+{
+    Workspace w;
+    w.write("a.ray", sphere_scene("Display \"a\" \"window\" \"rgb\""));
+    fs::create_directory(w.path() / "folder.ray");
+    ASSERT_EQ(mkfifo((w.path() / "pipe.ray").c_str(), 0600), 0);
+    for (const char *entry : {"folder", "pipe"}) {
+        w.write("list.rat", std::string("<< ") + entry + "\n<< a\n");
+        const ProgramResult r = w.run({"-q", "list.rat"}, 20);
+        EXPECT_EQ(r.signal, 0) << entry;
+        EXPECT_EQ(r.exit_code, 1) << entry << "\n" << r.err;
+        EXPECT_EQ(r.err, "vantelo-render: cannot read '" + std::string(entry) + ".ray': not a regular file\n");
+        EXPECT_TRUE(no_temporary_files(w));
     }
 }
 

@@ -275,5 +275,143 @@ TEST_F(RunControlTest, AScriptCopyThatCannotBeWrittenIsReported)
     EXPECT_EQ(dir_.files("Ray"), std::vector<std::string>{}); // nothing half-written is left
 }
 
+// The run control with the events a host may take beyond the ones above, each noted in `said`.
+class RunControlHostTest : public BindingTest {
+protected:
+    RunControlHostTest() : control(s, events()) {}
+
+    script::RunEvents events()
+    {
+        script::RunEvents e;
+        e.scene_prepared = [this](const std::string &) {
+            ++prepared;
+            return run_again;
+        };
+        e.scene_ended = [this](const std::string &script, bool finished) {
+            said.push_back(file_name(script) + (finished ? "" : " stopped"));
+        };
+        e.nothing_to_render = [this](const std::string &script) {
+            const char *why[] = {"world not ended", "nothing to trace", "empty batch"};
+            said.push_back(file_name(script) + " " + why[static_cast<int>(control.nothing_reason())]);
+        };
+        e.unreadable = [this](const std::string &script, const std::string &why) {
+            said.push_back(file_name(script) + ": " + why);
+        };
+        return e;
+    }
+
+    static std::string file_name(const std::string &path) { return std::filesystem::path(path).filename().string(); }
+
+    /// Runs the render command on `name`, whose text is `text`, and steps it a bounded number of
+    /// times: a render that never ends leaves the run state at 1.
+    void render(const std::string &name, const std::string &text)
+    {
+        const std::string path = dir_.write(name, text);
+        std::size_t offset = 0;
+        auto source = [&text, &offset](char *buffer, std::size_t size) -> long {
+            const std::size_t n = std::min(size, text.size() - offset);
+            std::memcpy(buffer, text.data() + offset, n);
+            offset += n;
+            return static_cast<long>(n);
+        };
+        control.render(path, source);
+        for (int step = 0; step < 1000 && control.idle(); ++step) {
+        }
+    }
+
+    int count_boxes(const std::string &part) const
+    {
+        const std::vector<std::string> texts = boxes();
+        return static_cast<int>(
+            std::count_if(texts.begin(), texts.end(), [&](const std::string &t) { return t.find(part) != t.npos; }));
+    }
+
+    std::vector<std::string> said;
+    int prepared = 0;
+    bool run_again = false;
+    RunControl control;
+};
+
+TEST_F(RunControlHostTest, ARenderThatCanNeverProgressEndsWithItsReason)
+{
+    const std::string display = "Display \"" + (dir_.path() / "done.raw").string() + "\" \"file\" \"rgb\"";
+    const std::string world = "Format 4 2 1\nPixelStep 1 1\nWorldBegin\nWorldEnd\n";
+    const struct {
+        const char *name;
+        std::string script;
+        const char *said;
+    } cases[] = {
+        {"wire Begin", "Begin \"wire\"\n" + display + "\n" + world, "demo.ray nothing to trace"},
+        {"append to a complete image", "Begin \"x\"\n" + display + " \"access\" \"a\"\n" + world,
+         "demo.ray nothing to trace"},
+        {"world never ended", "Begin \"x\"\n" + display + "\nColor 1\n", "demo.ray world not ended"},
+    };
+    for (const auto &c : cases) {
+        dir_.write("done.raw", std::string(24, '\x40')); // 4 x 2 pixels of 3 bytes: complete
+        said.clear();
+        clear_boxes();
+        const int failed = control.tally().failed;
+        render("demo.ray", c.script);
+        EXPECT_EQ(control.run_state(), 0) << c.name;
+        EXPECT_EQ(said, std::vector<std::string>{c.said}) << c.name;
+        EXPECT_EQ(control.tally().failed, failed + 1) << c.name;
+        EXPECT_EQ(count_boxes("レンダリング"), 0) << c.name;
+    }
+}
+
+TEST_F(RunControlHostTest, ABatchGoesOnAfterAScriptWithNothingToTrace)
+{
+    dir_.write("wire.ray", "Begin \"wire\"\nDisplay \"" + (dir_.path() / "w.raw").string() +
+                               "\" \"file\" \"rgb\"\nWorldBegin\nWorldEnd\n");
+    dir_.write("a.ray", "Begin \"x\"\nFormat 4 2 1\nDisplay \"" + (dir_.path() / "a.raw").string() +
+                            "\" \"file\" \"rgb\"\nWorldBegin\nWorldEnd\n");
+    render("list.rat", "<< wire\n<< a\n");
+    EXPECT_EQ(said, (std::vector<std::string>{"wire.ray nothing to trace", "a.ray"}));
+    EXPECT_EQ(count_boxes("レンダリングを終了しました"), 1);
+    EXPECT_FALSE(control.in_batch());
+}
+
+TEST_F(RunControlHostTest, ABatchWithoutScriptsHasNothingToRender)
+{
+    render("list.rat", "# no scripts here\n");
+    EXPECT_EQ(said, std::vector<std::string>{"list.rat empty batch"});
+    EXPECT_EQ(control.tally().failed, 1);
+    EXPECT_EQ(count_boxes("レンダリング"), 0);
+    EXPECT_EQ(dir_.files("Ray"), std::vector<std::string>{});
+}
+
+TEST_F(RunControlHostTest, ABatchEntryThatIsNotARegularFileEndsTheBatch)
+{
+    std::filesystem::create_directory(dir_.path() / "folder.ray");
+    dir_.write("a.ray", "Begin \"x\"\nFormat 4 2 1\nDisplay \"" + (dir_.path() / "a.raw").string() +
+                            "\" \"file\" \"rgb\"\nWorldBegin\nWorldEnd\n");
+    render("list.rat", "<< folder\n<< a\n");
+    EXPECT_EQ(said, std::vector<std::string>{"folder.ray: not a regular file"});
+    EXPECT_EQ(count_boxes("ﾌｧｲﾙが見つかりません"), 0);
+    EXPECT_FALSE(control.in_batch());
+    EXPECT_EQ(control.tally().failed, 1);
+}
+
+TEST_F(RunControlHostTest, AScriptAskedToRunAgainRunsOnceMoreFromItsStart)
+{
+    // The assignment reports a run-time error each time the script runs.
+    const std::string text = "x = \"text\"\nx = 1\nBegin \"x\"\nFormat 4 2 1\nPixelStep 1 1\nDisplay \"" +
+                             (dir_.path() / "a.raw").string() + "\" \"file\" \"rgb\"\nWorldBegin\nWorldEnd\n";
+    render("demo.ray", text);
+    const int once = count_boxes("左辺値の型が違う");
+    EXPECT_GT(once, 0);
+    EXPECT_EQ(prepared, 1);
+
+    clear_boxes();
+    said.clear();
+    prepared = 0;
+    run_again = true;
+    render("demo.ray", text);
+    EXPECT_EQ(prepared, 1); // the second run is not asked again
+    EXPECT_EQ(count_boxes("左辺値の型が違う"), 2 * once);
+    EXPECT_EQ(said, std::vector<std::string>{"demo.ray"}); // one render, finished
+    EXPECT_EQ(std::filesystem::file_size(dir_.path() / "a.raw"), 24u);
+}
+
 } // namespace
 } // namespace script_testing
