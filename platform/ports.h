@@ -93,7 +93,7 @@ public:
     unsigned read(unsigned port) override;
 
     /// A register's value; -1 while it was never written.
-    int register_value(int index) const { return registers_[index]; }
+    int register_value(int index) const { return registers_[static_cast<std::size_t>(index)]; }
     /// Register writes in the order they came, as (index, value).
     const std::vector<std::pair<int, int>> &register_log() const { return register_log_; }
     unsigned mode() const { return mode_; }

@@ -37,9 +37,9 @@ struct color {
     constexpr color &operator*=(const color &o) { r *= o.r; g *= o.g; b *= o.b; return *this; }
     constexpr color &operator*=(float k) { r *= k; g *= k; b *= k; return *this; }
     // clang-format on
-    friend constexpr color operator+(color a, const color &b) { return a += b; }
-    friend constexpr color operator-(color a, const color &b) { return a -= b; }
-    friend constexpr color operator*(color a, const color &b) { return a *= b; }
+    friend constexpr color operator+(color a, const color &c) { return a += c; }
+    friend constexpr color operator-(color a, const color &c) { return a -= c; }
+    friend constexpr color operator*(color a, const color &c) { return a *= c; }
     friend constexpr color operator*(color a, float k) { return a *= k; }
     friend constexpr color operator*(float k, color a) { return a *= k; }
     friend constexpr bool operator==(const color &, const color &) = default;
