@@ -29,15 +29,17 @@ struct PngImage {
 // Whether every chunk the file's chunk lengths describe lies inside the file. libpng sizes its
 // buffer for a text or other ancillary chunk from the chunk's length field before it reads the
 // data, so a few bytes that claim a 2 GiB chunk would cost 2 GiB; the walk refuses such a file
-// first. The walk ends at IEND or at the end of the file (libpng reports what is missing then).
+// first. The walk ends at IEND or at the end of the file.
 bool chunks_fit(Bytes file)
 {
     constexpr std::size_t Signature = 8, ChunkOverhead = 12; // length, type, CRC
     std::size_t at = Signature;
-    while (at + ChunkOverhead <= file.size()) {
+    // A chunk whose length and type are there must fit whole, its CRC included: libpng reads the
+    // length and type and sizes its buffer before it finds the data missing.
+    while (at + 8 <= file.size()) {
         const std::uint32_t length = std::uint32_t(file[at]) << 24 | std::uint32_t(file[at + 1]) << 16 |
                                      std::uint32_t(file[at + 2]) << 8 | std::uint32_t(file[at + 3]);
-        if (length > file.size() - at - ChunkOverhead)
+        if (file.size() - at < ChunkOverhead || length > file.size() - at - ChunkOverhead)
             return false;
         if (std::memcmp(&file[at + 4], "IEND", 4) == 0)
             return true;
