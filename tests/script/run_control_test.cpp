@@ -18,6 +18,17 @@ namespace {
 using script::BatchToken;
 using script::RunControl;
 
+// The text as a script source that hands it out piece by piece.
+script::RunControl::TextSource text_source(const std::string &text)
+{
+    return [&text, offset = std::size_t{0}](char *buffer, std::size_t size) mutable -> long {
+        const std::size_t n = std::min(size, text.size() - offset);
+        std::memcpy(buffer, text.data() + offset, n);
+        offset += n;
+        return static_cast<long>(n);
+    };
+}
+
 struct TokenCase {
     const char *text;
     std::vector<std::string> tokens; ///< "w:word@line" or "n:value@line"
@@ -117,13 +128,7 @@ protected:
     bool render(const std::string &name, const std::string &text)
     {
         const std::string path = dir_.write(name, text);
-        std::size_t offset = 0;
-        auto source = [&text, &offset](char *buffer, std::size_t size) -> long {
-            const std::size_t n = std::min(size, text.size() - offset);
-            std::memcpy(buffer, text.data() + offset, n);
-            offset += n;
-            return static_cast<long>(n);
-        };
+        const auto source = text_source(text);
         const bool started = control.render(path, source);
         control.run_to_end();
         return started;
@@ -226,13 +231,7 @@ TEST_F(RunControlTest, StoppingShowsTheInterruptedMessageAndResumeFinishes)
 {
     const std::string text = scene("a");
     const std::string path = dir_.write("demo.ray", text);
-    std::size_t offset = 0;
-    auto source = [&](char *buffer, std::size_t size) -> long {
-        const std::size_t n = std::min(size, text.size() - offset);
-        std::memcpy(buffer, text.data() + offset, n);
-        offset += n;
-        return static_cast<long>(n);
-    };
+    const auto source = text_source(text);
     ASSERT_TRUE(control.render(path, source));
     control.stop();
     control.run_to_end();
@@ -252,13 +251,7 @@ TEST_F(RunControlTest, AScriptCopyThatCannotBeWrittenIsReported)
     // The temporary directory takes 16 bytes and no more, as a full disk would.
     const std::string text = scene("big") + std::string(4000, '#') + "\n";
     const std::string path = dir_.write("big.ray", text);
-    std::size_t offset = 0;
-    auto source = [&text, &offset](char *buffer, std::size_t size) -> long {
-        const std::size_t n = std::min(size, text.size() - offset);
-        std::memcpy(buffer, text.data() + offset, n);
-        offset += n;
-        return static_cast<long>(n);
-    };
+    const auto source = text_source(text);
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
@@ -307,13 +300,7 @@ protected:
     void render(const std::string &name, const std::string &text)
     {
         const std::string path = dir_.write(name, text);
-        std::size_t offset = 0;
-        auto source = [&text, &offset](char *buffer, std::size_t size) -> long {
-            const std::size_t n = std::min(size, text.size() - offset);
-            std::memcpy(buffer, text.data() + offset, n);
-            offset += n;
-            return static_cast<long>(n);
-        };
+        const auto source = text_source(text);
         control.render(path, source);
         for (int step = 0; step < 1000 && control.idle(); ++step) {
         }
