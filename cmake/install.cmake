@@ -1,8 +1,9 @@
-# Installation: headers, the libraries, a CMake package (find_package(Fotrel)) and fotrel.pc.
+# Installation: headers, the libraries, a CMake package (find_package(Fotrel) gives Fotrel::fotrel
+# and Fotrel::blobra) and fotrel.pc and blobra.pc.
 include(CMakePackageConfigHelpers)
 
-install(DIRECTORY include/fotrel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS fotrel mipmap EXPORT FotrelTargets
+install(DIRECTORY include/fotrel include/blobra DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS fotrel blobra mipmap EXPORT FotrelTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
@@ -19,4 +20,6 @@ install(FILES ${PROJECT_BINARY_DIR}/FotrelConfig.cmake ${PROJECT_BINARY_DIR}/Fot
 # The .pc file finds its prefix from its own place, so an installed tree can be moved.
 file(RELATIVE_PATH FOTREL_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 configure_file(cmake/fotrel.pc.in ${PROJECT_BINARY_DIR}/fotrel.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/fotrel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+configure_file(cmake/blobra.pc.in ${PROJECT_BINARY_DIR}/blobra.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/fotrel.pc ${PROJECT_BINARY_DIR}/blobra.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

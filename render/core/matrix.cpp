@@ -1,6 +1,8 @@
 // Matrix arithmetic and the exported point, direction and normal conversions.
 #include "render/core/matrix.h"
 
+#include "render/core/affine_inverse.h"
+
 #include "fotrel/frame.h"
 #include "fotrel/transform.h"
 
@@ -9,37 +11,12 @@
 namespace fotrel {
 namespace {
 
-// The inverse of the upper-left 3x3 of m, or false when it is singular. The determinant's six
-// products are summed in double precision, positive and negative ones apart, so that a
-// determinant lost in cancellation counts as singular.
-bool invert_3x3(const float (*m)[4], double inverse[3][3])
+bool invertible_3x3(const float (*m)[4], double inverse[3][3])
 {
-    double a[3][3]; // m widened, so that every product below is formed in double
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            a[i][j] = m[i][j];
-    const double terms[6] = {
-        a[0][0] * a[1][1] * a[2][2],  a[0][1] * a[1][2] * a[2][0],  a[0][2] * a[1][0] * a[2][1],
-        -a[0][2] * a[1][1] * a[2][0], -a[0][1] * a[1][0] * a[2][2], -a[0][0] * a[1][2] * a[2][1],
-    };
-    double pos = 0, neg = 0;
-    for (double term : terms)
-        (term >= 0 ? pos : neg) += term;
-    const double det = pos + neg;
-    if (det == 0 || !(std::fabs(det / (pos - neg)) >= 1e-15)) {
-        RiErrorPrint(0, 0, "逆行列が有りません");
-        return false;
-    }
-    inverse[0][0] = (a[1][1] * a[2][2] - a[1][2] * a[2][1]) / det;
-    inverse[1][0] = -(a[1][0] * a[2][2] - a[1][2] * a[2][0]) / det;
-    inverse[2][0] = (a[1][0] * a[2][1] - a[1][1] * a[2][0]) / det;
-    inverse[0][1] = -(a[0][1] * a[2][2] - a[0][2] * a[2][1]) / det;
-    inverse[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) / det;
-    inverse[2][1] = -(a[0][0] * a[2][1] - a[0][1] * a[2][0]) / det;
-    inverse[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) / det;
-    inverse[1][2] = -(a[0][0] * a[1][2] - a[0][2] * a[1][0]) / det;
-    inverse[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) / det;
-    return true;
+    if (invert_3x3(m, inverse))
+        return true;
+    RiErrorPrint(0, 0, "逆行列が有りません");
+    return false;
 }
 
 } // namespace
@@ -64,20 +41,10 @@ void matrix_multiply_transposed(const Matrix &a, const Matrix &b, Matrix &out)
 
 Matrix *matrix_invert(const Matrix &src, Matrix &dst)
 {
-    double inverse[3][3];
-    if (!invert_3x3(src.m, inverse))
+    if (!affine_inverse(src, dst)) {
+        RiErrorPrint(0, 0, "逆行列が有りません");
         return nullptr;
-    Matrix result;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            result[i][j] = static_cast<float>(inverse[i][j]);
-    // row 3 = -(translation) * inverse 3x3
-    const double tx = src[3][0], ty = src[3][1], tz = src[3][2];
-    for (int j = 0; j < 3; ++j)
-        result[3][j] = static_cast<float>(-(tx * inverse[0][j] + ty * inverse[1][j] + tz * inverse[2][j]));
-    result[0][3] = result[1][3] = result[2][3] = 0;
-    result[3][3] = 1;
-    dst = result;
+    }
     return &dst;
 }
 
@@ -101,7 +68,7 @@ point eyerotate(const point &v, const float m[][4])
 point eyenormal(const point &n, const float m[][4])
 {
     double inverse[3][3];
-    if (!fotrel::invert_3x3(m, inverse))
+    if (!fotrel::invertible_3x3(m, inverse))
         return n;
     const double nx = n.x, ny = n.y, nz = n.z;
     point result;

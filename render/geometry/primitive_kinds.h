@@ -21,6 +21,9 @@ const t_rayprimitivetbl *cylinder_kind();
 const t_rayprimitivetbl *disk_kind();
 const t_rayprimitivetbl *cut_kind();
 const t_rayprimitivetbl *cutdisk_kind();
+const t_rayprimitivetbl *tori_kind();
+const t_rayprimitivetbl *meta_kind();
+const t_rayprimitivetbl *mel_kind();
 
 /// The `bounds` entry of the kinds that reach to infinity: no box.
 bool unbounded(const void *instance, BoundingBox &box);

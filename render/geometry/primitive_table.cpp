@@ -8,6 +8,8 @@ const PrimitiveKind PrimitiveTable[] = {
     {"plane", fotrel::plane_kind},
     {"triangle", fotrel::triangle_kind},
     {"bound", fotrel::bound_kind},
+    {"meta", fotrel::meta_kind},
+    {"mel", fotrel::mel_kind},
     {"ellipsoid", fotrel::ellipsoid_kind},
     {"cone", fotrel::cone_kind},
     {"hyper1", fotrel::hyper1_kind},
@@ -17,6 +19,7 @@ const PrimitiveKind PrimitiveTable[] = {
     {"disk", fotrel::disk_kind},
     {"cut", fotrel::cut_kind},
     {"cutdisk", fotrel::cutdisk_kind},
+    {"tori", fotrel::tori_kind},
     {nullptr, nullptr},
 };
 

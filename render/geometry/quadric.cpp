@@ -10,6 +10,7 @@
 #include "render/core/vector_math.h"
 #include "render/geometry/longitude.h"
 #include "render/geometry/primitive_kinds.h"
+#include "render/geometry/quadric_camera.h"
 #include "render/params/param_table.h"
 
 #include <algorithm>
@@ -74,8 +75,6 @@ QuadricShape shape_of(Kind kind, const QuadricSettings &p)
     return {};
 }
 
-using Matrix4d = std::array<std::array<double, 4>, 4>;
-
 // The symmetric matrix of f in object space: (x, y, z, 1) Q (x, y, z, 1)^T = f.
 Matrix4d object_matrix(const QuadricShape &shape, const QuadricSettings &p)
 {
@@ -91,33 +90,6 @@ Matrix4d object_matrix(const QuadricShape &shape, const QuadricSettings &p)
     q[2][3] = q[3][2] = -shape.z_square * shape.z0 + shape.z_linear / 2;
     q[3][3] = ax * cx * cx + ay * cy * cy + shape.z_square * shape.z0 * shape.z0 + shape.constant;
     return q;
-}
-
-// M^-1 Q (M^-1)^T, the matrix of f in camera space for p_camera = p_object M.
-Matrix4d camera_matrix(const Matrix &inverse, const Matrix4d &q)
-{
-    Matrix4d left{}, result{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                left[i][j] += double(inverse[i][k]) * q[k][j];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                result[i][j] += left[i][k] * double(inverse[j][k]);
-    return result;
-}
-
-QuadricCoefficients coefficients_of(const Matrix4d &q)
-{
-    QuadricCoefficients c{q[0][0],     q[0][1],     q[0][2],     q[0][3],    q[1][1],     q[1][2],
-                          q[1][3],     q[2][2],     q[2][3],     q[3][3],    2 * q[0][1], 2 * q[0][2],
-                          2 * q[0][3], 2 * q[1][2], 2 * q[1][3], 2 * q[2][3]};
-    const double all[] = {c.q00, c.q01, c.q02, c.q03, c.q11, c.q12, c.q13, c.q22, c.q23, c.q33};
-    // A zero radius gives infinite terms: such a quadric is left empty and no ray hits it.
-    if (!std::all_of(std::begin(all), std::end(all), [](double x) { return std::isfinite(x); }))
-        return {};
-    return c;
 }
 
 // The camera-space box of the ellipsoid: its semi-axes s (a, b, c) along the object axes,
@@ -163,7 +135,8 @@ void quadric_create(void *instance, ParamList &params, Kind kind)
     Matrix inverse;
     if (!matrix_invert(m, inverse))
         return; // reported; the primitive is discarded
-    quadric.q = coefficients_of(camera_matrix(inverse, object_matrix(shape, p)));
+    // A zero radius gives infinite terms: such a quadric is left empty and no ray hits it.
+    quadric.q = coefficients_of(camera_matrix(inverse, object_matrix(shape, p))).value_or(QuadricCoefficients{});
     quadric.box = ellipsoid_box(p, frame.radii, m);
 }
 
@@ -231,8 +204,8 @@ const QuadricCoefficients &coefficients(const void *instance)
     return static_cast<const QuadricInstance *>(instance)->q;
 }
 
-short ellipsoid_intersect_eye(const void *i) { return solve(chord_from_eye(coefficients(i)), false); }
-short ellipsoid_intersect(const void *i) { return solve(chord_from(coefficients(i), shading::E), false); }
+short ellipsoid_intersect_eye(const void *i) { return ellipsoid_interval_eye(coefficients(i)); }
+short ellipsoid_intersect(const void *i) { return ellipsoid_interval(coefficients(i)); }
 short open_intersect_eye(const void *i) { return solve(chord_from_eye(coefficients(i)), true); }
 short open_intersect(const void *i) { return solve(chord_from(coefficients(i), shading::E), true); }
 
@@ -320,6 +293,9 @@ constexpr t_rayprimitivetbl Cylinder{
 };
 
 } // namespace
+
+short ellipsoid_interval_eye(const QuadricCoefficients &q) { return solve(chord_from_eye(q), false); }
+short ellipsoid_interval(const QuadricCoefficients &q) { return solve(chord_from(q, shading::E), false); }
 
 const t_rayprimitivetbl *ellipsoid_kind() { return &Ellipsoid; }
 const t_rayprimitivetbl *cone_kind() { return &Cone; }

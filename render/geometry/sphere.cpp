@@ -71,19 +71,6 @@ short intersect_relative(const SphereInstance &sphere, double cx, double cy, dou
     return 2;
 }
 
-short sphere_intersect_eye(const void *instance)
-{
-    const auto &sphere = *static_cast<const SphereInstance *>(instance);
-    return intersect_relative(sphere, sphere.centre.x, sphere.centre.y, sphere.centre.z);
-}
-
-short sphere_intersect(const void *instance)
-{
-    const auto &sphere = *static_cast<const SphereInstance *>(instance);
-    const WidePoint c = widen(sphere.centre), e = widen(shading::E);
-    return intersect_relative(sphere, c.x - e.x, c.y - e.y, c.z - e.z);
-}
-
 void sphere_normal(const void *instance)
 {
     const auto &sphere = *static_cast<const SphereInstance *>(instance);
@@ -100,6 +87,21 @@ void sphere_derivatives(const void *instance, const Matrix &node_matrix)
     shading::dPdv = cross(shading::N, shading::dPdu);
 }
 
+} // namespace
+
+short sphere_intersect_eye(const void *instance)
+{
+    const auto &sphere = *static_cast<const SphereInstance *>(instance);
+    return intersect_relative(sphere, sphere.centre.x, sphere.centre.y, sphere.centre.z);
+}
+
+short sphere_intersect(const void *instance)
+{
+    const auto &sphere = *static_cast<const SphereInstance *>(instance);
+    const WidePoint c = widen(sphere.centre), e = widen(shading::E);
+    return intersect_relative(sphere, c.x - e.x, c.y - e.y, c.z - e.z);
+}
+
 bool sphere_bounds(const void *instance, BoundingBox &box)
 {
     const auto &sphere = *static_cast<const SphereInstance *>(instance);
@@ -107,13 +109,6 @@ bool sphere_bounds(const void *instance, BoundingBox &box)
     box = {sphere.centre - point(r, r, r), sphere.centre + point(r, r, r)};
     return true;
 }
-
-constexpr t_rayprimitivetbl Sphere{
-    sizeof(SphereInstance), sphere_create,  sphere_intersect_eye, sphere_intersect, sphere_normal,
-    sphere_derivatives,     sphere_mapping, sphere_wire,          nullptr,          sphere_bounds,
-};
-
-} // namespace
 
 short sphere_mapping(const void *instance)
 {
@@ -177,6 +172,15 @@ int sphere_wire(const void *instance, const Matrix &node_matrix, SegmentDrawer &
     }
     return drawer.draw(count, segments);
 }
+
+namespace {
+
+constexpr t_rayprimitivetbl Sphere{
+    sizeof(SphereInstance), sphere_create,  sphere_intersect_eye, sphere_intersect, sphere_normal,
+    sphere_derivatives,     sphere_mapping, sphere_wire,          nullptr,          sphere_bounds,
+};
+
+} // namespace
 
 const t_rayprimitivetbl *sphere_kind() { return &Sphere; }
 

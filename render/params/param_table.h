@@ -23,6 +23,7 @@
 #include "fotrel/params.h"
 #include "fotrel/types.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -30,11 +31,20 @@
 namespace fotrel {
 
 // value readers: a parameter value points at its floats, its 16-bit integers, its int, or the
-// text pointer
+// text pointer; a script's integer switch is a float (ScriptShort)
 
 /// Two 16-bit integers passed as one value, as a display's origin or step.
 struct ShortPair {
     short x, y;
+};
+
+/// A 16-bit integer that a script gives as a number. A script passes every number as a float
+/// (the pair's kind is `Numbers`), a C caller passes a short (kind `Unknown`): a row of this type
+/// reads whichever the pair holds. A float is truncated toward zero and clamped to the range of
+/// a short, and not-a-number reads as 0. Use it for integer switches a script sets, such as a
+/// primitive's flag.
+struct ScriptShort {
+    short value;
 };
 
 inline float read_float(const void *value)
@@ -64,6 +74,21 @@ inline short read_short(const void *value)
     return s;
 }
 
+/// The value of a ScriptShort row: a float when the caller says it passed numbers, else a short.
+inline ScriptShort read_script_short(const void *value, RiValueKind kind)
+{
+    if (kind != RiValueKind::Numbers)
+        return {read_short(value)};
+    const float f = read_float(value);
+    if (std::isnan(f))
+        return {0};
+    if (f <= -32768.0f)
+        return {-32768};
+    if (f >= 32767.0f)
+        return {32767};
+    return {static_cast<short>(f)}; // in range: the conversion truncates toward zero
+}
+
 inline ShortPair read_short_pair(const void *value)
 {
     short xy[2];
@@ -85,8 +110,9 @@ inline const char *read_string(const void *value)
     return s;
 }
 
-/// What a row reads. `Floats` is a fixed number of floats, as many as its field holds.
-enum class ParamType : unsigned char { Float, Triple, Short, Text, Floats, ShortPair, Int };
+/// What a row reads. `Floats` is a fixed number of floats, as many as its field holds;
+/// `ScriptShort` a short or, from a script, a float (see ScriptShort).
+enum class ParamType : unsigned char { Float, Triple, Short, Text, Floats, ShortPair, Int, ScriptShort };
 
 /// The most floats a row's default holds.
 inline constexpr std::size_t MaxDefaultFloats = 6;
@@ -107,6 +133,11 @@ struct ParamRow {
     ParamType type;
     void (*store)(Settings &settings, const void *value); ///< reads a value into its field
     ParamDefault fallback;
+    /// For a row whose reading depends on the sort the caller declared for the value (a
+    /// ScriptShort): reads the value into its field, and is used in place of `store` for the
+    /// values of the list (`store` then reads the value as a C caller passes it, as for the
+    /// default). Null for the other rows. A row that replaces `store` replaces this one too.
+    void (*store_sorted)(Settings &settings, const void *value, RiValueKind kind) = nullptr;
 };
 
 namespace params_detail {
@@ -133,6 +164,8 @@ constexpr ParamType type_of()
         return ParamType::Triple;
     else if constexpr (std::is_same_v<T, short>)
         return ParamType::Short;
+    else if constexpr (std::is_same_v<T, ScriptShort>)
+        return ParamType::ScriptShort;
     else if constexpr (std::is_same_v<T, ShortPair>)
         return ParamType::ShortPair;
     else if constexpr (std::is_same_v<T, int>)
@@ -144,14 +177,14 @@ constexpr ParamType type_of()
         return ParamType::Floats;
     } else {
         static_assert(std::is_same_v<T, const char *>,
-                      "a parameter is a float, a point, a colour, a short, a pair of shorts, an int, "
-                      "a few floats or a text");
+                      "a parameter is a float, a point, a colour, a short (or a script's short), a "
+                      "pair of shorts, an int, a few floats or a text");
         return ParamType::Text;
     }
 }
 
 template <class T>
-T read_as(const void *value)
+T read_as(const void *value, [[maybe_unused]] RiValueKind kind)
 {
     if constexpr (std::is_same_v<T, float>)
         return read_float(value);
@@ -160,7 +193,9 @@ T read_as(const void *value)
     else if constexpr (std::is_same_v<T, color>)
         return read_color(value);
     else if constexpr (std::is_same_v<T, short>)
-        return read_short(value);
+        return read_short(value); // a short whatever the kind: callers convert their numbers
+    else if constexpr (std::is_same_v<T, ScriptShort>)
+        return read_script_short(value, kind);
     else if constexpr (std::is_same_v<T, ShortPair>)
         return read_short_pair(value);
     else if constexpr (std::is_same_v<T, int>)
@@ -171,12 +206,12 @@ T read_as(const void *value)
 
 /// Stores a value into its field: an array takes as many floats as it holds.
 template <class T>
-void store_as(T &field, const void *value)
+void store_as(T &field, const void *value, [[maybe_unused]] RiValueKind kind)
 {
     if constexpr (std::is_array_v<T>)
         std::memcpy(field, value, sizeof field);
     else
-        field = read_as<T>(value);
+        field = read_as<T>(value, kind);
 }
 
 template <class T>
@@ -191,6 +226,8 @@ constexpr ParamDefault default_of(const T &value)
         d.floats[0] = value.r, d.floats[1] = value.g, d.floats[2] = value.b;
     else if constexpr (std::is_same_v<T, short>)
         d.integer = value;
+    else if constexpr (std::is_same_v<T, ScriptShort>)
+        d.integer = value.value;
     else if constexpr (std::is_same_v<T, ShortPair>)
         d.pair[0] = value.x, d.pair[1] = value.y;
     else if constexpr (std::is_same_v<T, int>)
@@ -207,7 +244,8 @@ constexpr ParamDefault default_of(const T &value)
 inline const void *default_value(ParamType type, const ParamDefault &d)
 {
     switch (type) {
-    case ParamType::Short: return &d.integer;
+    case ParamType::Short:
+    case ParamType::ScriptShort: return &d.integer;
     case ParamType::ShortPair: return d.pair;
     case ParamType::Int: return &d.whole;
     case ParamType::Text: return &d.text;
@@ -231,9 +269,16 @@ constexpr ParamRow<params_detail::Owner<Member>> param(const char *name, const p
 {
     using Settings = params_detail::Owner<Member>;
     using T = params_detail::Field<Member>;
-    return {name, params_detail::type_of<T>(),
-            [](Settings &settings, const void *value) { params_detail::store_as<T>(settings.*Member, value); },
-            params_detail::default_of<T>(fallback)};
+    ParamRow<Settings> row{name, params_detail::type_of<T>(),
+                           [](Settings &settings, const void *value) {
+                               params_detail::store_as<T>(settings.*Member, value, RiValueKind::Unknown);
+                           },
+                           params_detail::default_of<T>(fallback)};
+    if constexpr (std::is_same_v<T, ScriptShort>)
+        row.store_sorted = [](Settings &settings, const void *value, RiValueKind kind) {
+            params_detail::store_as<T>(settings.*Member, value, kind);
+        };
+    return row;
 }
 
 /// Gives every field that has a row its default.
@@ -272,7 +317,10 @@ bool read_params(ParamList &params, const char *message, const ParamRow<Settings
         else if (!params_detail::sort_fits(row->type, pair->kind))
             refused = !rules.wrong_sort_passed_over;
         else {
-            row->store(settings, pair->value);
+            if (row->store_sorted)
+                row->store_sorted(settings, pair->value, pair->kind);
+            else
+                row->store(settings, pair->value);
             continue;
         }
         if (refused) {

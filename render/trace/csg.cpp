@@ -11,7 +11,6 @@
 #include <algorithm>
 
 namespace fotrel {
-namespace {
 
 t_csg *new_event(MergeTable &table, short kind, short delta, float distance, const HitInterval &interval)
 {
@@ -33,6 +32,8 @@ void insert_sorted(t_csg *&head, t_csg *event)
     event->next = *link;
     *link = event;
 }
+
+namespace {
 
 // A box test of the node's bounding volume with the ray kind the object is traced with.
 bool misses_bound(const GraphicsState *attributes, short kind)
@@ -164,8 +165,10 @@ t_csg *intersect_chain(const ChainAccel &chain, short kind)
 // down the left spine in a loop and recurses only into right operands.
 t_csg *intersect_solid(SceneNode *node, short kind)
 {
-    if (const ChainAccel *chain = chain_acceleration(node))
-        return intersect_chain(*chain, kind);
+    if (const ChainAccel *chain = chain_acceleration(node)) {
+        t_csg *result = intersect_chain(*chain, kind);
+        return result && (node->type & NODE_OPENED) ? evaluate_metaballs(node, result) : result;
+    }
     std::vector<SceneNode *> &spine = trace_context().spine;
     const std::size_t base = spine.size();
     SceneNode *bottom = node;
@@ -190,6 +193,9 @@ t_csg *intersect_solid(SceneNode *node, short kind)
         }
         t_csg *right = solid->right ? intersect_node(solid->right, kind) : nullptr;
         result = merge(type, result, right);
+        // A solid of its own evaluates the metaball elements among its parts.
+        if (result && (solid->type & NODE_OPENED))
+            result = evaluate_metaballs(solid, result);
     }
     return result;
 }
@@ -303,6 +309,13 @@ t_csg *merge(short type, t_csg *a, t_csg *b)
     return head;
 }
 
-t_csg *intersect_object(SceneNode *node, short kind) { return intersect_node(node, kind); }
+t_csg *intersect_object(SceneNode *node, short kind)
+{
+    t_csg *list = intersect_node(node, kind);
+    // An element that is an object by itself is a blob of one.
+    if (list && node->type == NODE_PRIMITIVE && node->descriptor->group)
+        list = evaluate_metaballs(node, list);
+    return list;
+}
 
 } // namespace fotrel

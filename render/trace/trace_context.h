@@ -3,7 +3,9 @@
 // Each tracing thread has its own.
 #pragma once
 
+#include "blobra/blobra.h"
 #include "fotrel/shading.h"
+#include "render/geometry/metaball_kinds.h"
 #include "render/scene/scene.h"
 
 #include <deque>
@@ -12,35 +14,21 @@
 
 namespace fotrel {
 
-/// One leaf's hit interval for the current ray.
-struct HitInterval {
-    float entry, exit;
-    SceneNode *leaf;
-    void *part;                // HitPart of the hit
-    GraphicsState *attributes; // the leaf's record, or the one its primitive chose for this hit
-};
-
-/// Event kinds of the merge table.
-enum : short {
-    EVENT_ENTRY = 1,
-    EVENT_EXIT = 2,
-    EVENT_GROUP = 4, // added for leaves whose kind has a group operation (metaball elements)
-};
-
-/// One boundary event of a CSG interval list.
-struct t_csg {
-    t_csg *next;
-    short kind;
-    short delta; // +1 into the solid, -1 out of it
-    short count; // running count of the last merge
-    float distance;
-    HitInterval interval;
-};
+// The hit interval and the merge event are the metaball library's as well: it moves and reads
+// events along a ray.
+using ::HitInterval;
+using ::t_csg;
 
 inline constexpr int MergeTableSize = 256;
 
 struct MergeTable {
     t_csg events[MergeTableSize];
+    int used = 0;
+};
+
+/// The blob surfaces found by one nearest-hit search: each takes two events of the merge table.
+struct MetaballSurfaces {
+    MetaballSurface surfaces[MergeTableSize / 2];
     int used = 0;
 };
 
@@ -62,6 +50,7 @@ inline constexpr int SampleLevels = 16;
 
 struct TraceContext {
     MergeTable merge;
+    MetaballSurfaces metaballs;
     Candidate candidates[MergeTableSize];
     int candidate_count = 0;
     SceneGroup *current_group = nullptr;       // the group the ray travels in
@@ -98,6 +87,13 @@ enum : short { RAY_EYE = 0, RAY_GENERAL = 1 };
 
 /// The event list of one object's CSG tree for the current ray (E, I), or null.
 t_csg *intersect_object(SceneNode *node, short kind);
+/// A new event of the merge table, or null after reporting its overflow.
+t_csg *new_event(MergeTable &table, short kind, short delta, float distance, const HitInterval &interval);
+/// Inserts the event before the first event of the list at its distance or beyond.
+void insert_sorted(t_csg *&head, t_csg *event);
+/// Replaces the bound intervals of the metaball elements in a solid's merged list by the
+/// interval of the blob's surface, when the ray meets it; returns the changed list.
+t_csg *evaluate_metaballs(SceneNode *solid, t_csg *list);
 /// Merges two event lists by the solid type; null when nothing remains.
 t_csg *merge(short type, t_csg *a, t_csg *b);
 /// The same merge, done by inserting a's events and then b's one by one in order of distance:

@@ -143,6 +143,7 @@ SceneInstance *nearest_hit(SceneGroup *group, short kind)
     const Options &options = render_context().options;
     context.candidate_count = 0;
     context.merge.used = 0;
+    context.metaballs.used = 0;
     context.outer_medium = nullptr;
     context.hit_instance = nullptr;
     const int limit = shading::RayDepth + 1 > render_context().global_ray_depth ? 8 : 2;
@@ -223,10 +224,19 @@ short trace(SceneGroup *group, short kind)
     context.current_group = group;
 
     short result = 0;
+    MetaballSurface metaball;
     SceneInstance *hit = nearest_hit(group, kind);
     if (hit) {
         SceneNode &leaf = *CurrentSolid;
-        GraphicsState &attributes = *context.candidates[0].event->interval.attributes;
+        // A blob surface is shaded with its blended record, kept here while its shading traces
+        // rays of its own (which search for hits, and find blob surfaces, again).
+        GraphicsState *record = context.candidates[0].event->interval.attributes;
+        if (leaf.descriptor->group && HitPart) {
+            metaball = *static_cast<const MetaballSurface *>(HitPart);
+            HitPart = &metaball;
+            record = &metaball.attributes;
+        }
+        GraphicsState &attributes = *record;
         GraphicsState *outer = context.outer_medium;
         context.current_group = hit->object->group ? hit->object->group : &empty_group;
         context.group_attributes = &attributes;
@@ -252,6 +262,8 @@ short trace(SceneGroup *group, short kind)
             if (travel)
                 run_shader(travel->interior);
         }
+        if (HitPart == &metaball)
+            HitPart = nullptr; // the record ends with this trace
         result = 1;
     } else {
         P = E + FarDistance * I;

@@ -106,8 +106,8 @@ TEST_F(BatchTest, AnErrorOnAWorkerIsShownHereAndEndsTheRender)
 namespace {
 
 // Lights with shadows (a point light and an area light), plastic and metal surfaces, a
-// reflection, a transparent refracting sphere, CSG with a bound, a triangle, a floor, fog and an
-// imager: everything a worker touches while it traces.
+// reflection, a transparent refracting sphere, CSG with a bound, a triangle, a blob, a torus, a
+// floor, fog and an imager: everything a worker touches while it traces.
 std::vector<int> render_full_scene(int threads)
 {
     RiBegin(nullptr);
@@ -148,7 +148,21 @@ std::vector<int> render_full_scene(int threads)
     const point p1{-2, -1, 8}, p2{2, -1, 8}, p3{0, 2, 9}, below{0, -1, 0};
     SceneNode *sail = RiPrimitive("triangle", "P1", &p1, "P2", &p2, "P3", &p3, RI_NULL);
     SceneNode *floor = RiPrimitive("plane", "Pd", &below, RI_NULL);
-    SceneNode *objects[] = {carved, mirror, glass, sail, floor};
+    RiAttributeBegin();
+    RiColor({0.3f, 0.8f, 0.4f});
+    SceneNode *blob = RiSolidBegin("primitive");
+    const point m1{-0.6f, 1.2f, 4.5f}, m2{0.4f, 1.4f, 4.8f}, m3{1.2f, 1.2f, 4.5f}, stretch{1.5f, 0.6f, 0.6f};
+    const float size = 0.9f;
+    RiPrimitive("meta", "Sc", &m1, "Sr", &size, RI_NULL);
+    RiPrimitive("meta", "Sc", &m2, "Sr", &size, RI_NULL);
+    RiPrimitive("mel", "Sc", &m3, "Ss", &stretch, "Sr", &size, RI_NULL);
+    RiSolidEnd();
+    RiTranslate(-1.5f, 1.5f, 5);
+    _RiRotX(60);
+    const point tube{0.8f, 0.25f, 0.25f};
+    SceneNode *ring = RiPrimitive("tori", "Ss", &tube, RI_NULL);
+    RiAttributeEnd();
+    SceneNode *objects[] = {carved, mirror, glass, sail, floor, blob, ring};
     for (SceneNode *object : objects) {
         RiPrimitiveBegin(object);
         for (t_raylight *light : {lamp, strip}) {
@@ -184,7 +198,8 @@ TEST_F(BatchTest, AFullSceneIsTheSameOnAnyThreads)
 {
     const std::vector<int> one = render_full_scene(1);
     EXPECT_GT(std::set<int>(one.begin(), one.end()).size(), 50u); // a picture, not a blank
-    EXPECT_EQ(render_full_scene(6), one);
+    for (int threads : {2, 6, 8})
+        EXPECT_EQ(render_full_scene(threads), one) << threads << " threads";
 }
 
 } // namespace

@@ -33,7 +33,7 @@ struct Lists {
     {
         t_csg *head = nullptr, **tail = &head;
         for (const Event &event : events) {
-            storage.push_back({nullptr, fotrel::EVENT_ENTRY, event.delta, 7, event.distance, {}});
+            storage.push_back({nullptr, EVENT_ENTRY, event.delta, 7, event.distance, {}});
             *tail = &storage.back();
             tail = &storage.back().next;
         }
