@@ -42,8 +42,9 @@ struct ChainAccel {
     GroupAccel boxes;                  // the operands' boxes; `ordered` is not used
 };
 
-/// Chains with fewer operands are walked plainly.
-inline constexpr std::size_t ChainMinimum = 16;
+/// Chains with fewer operands are walked plainly. Four already pay: a ray through a blob or a
+/// small union usually meets only some of its operands' boxes.
+inline constexpr std::size_t ChainMinimum = 4;
 
 /// The chain hierarchy of a solid, or null.
 inline const ChainAccel *chain_acceleration(const SceneNode *solid) { return solid->chain; }
