@@ -90,7 +90,7 @@ short meta_trans(t_meta *element, const Matrix &transform, ParamList &params)
     const float r2 = radius * radius;
     element->kind = META_SPHERE;
     element->weight = weight / (r2 * r2);
-    if (!std::isfinite(element->weight))
+    if (!std::isfinite(r2 * r2) || !std::isfinite(element->weight))
         return -1;
     fotrel::SphereInstance &sphere = element->sphere;
     sphere.centre = centre;
@@ -148,7 +148,7 @@ short mel_trans(t_mel *element, const Matrix &transform, ParamList &params)
     t_meta &head = element->element;
     head.kind = META_ELLIPSOID;
     head.weight = weight / (r2 * r2);
-    if (!std::isfinite(head.weight))
+    if (!std::isfinite(r2 * r2) || !std::isfinite(head.weight))
         return -1;
 
     // A camera-space offset v is measured as v M^-1 diag(1/Ss): the bound ellipsoid of the

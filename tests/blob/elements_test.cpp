@@ -147,6 +147,7 @@ TEST(MetaElement, BadParametersAreRefused)
         EXPECT_TRUE(refused(Params().add("Sr", {0}), mel));
         EXPECT_TRUE(refused(Params().add("Sr", {-1}), mel));
         EXPECT_TRUE(refused(Params().add("Sr", {NAN}), mel));
+        EXPECT_TRUE(refused(Params().add("Sr", {1e30f}), mel)); // R^4 is not a float
         EXPECT_TRUE(refused(Params().add("Sc", {0, INFINITY, 0}), mel));
         EXPECT_FALSE(refused(Params().add("unknown", {1}), mel));
         Params text;

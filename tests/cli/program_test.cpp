@@ -252,16 +252,37 @@ TEST(Program, BadInputNeverCrashes)
          "Format 16 12 1\nFrameAspectRatio 0/0\nDisplay \"w\" \"window\" \"rgb\"\nWorldBegin\nWorldEnd\n"},
         {"hugeaspect.ray",
          "Format 16 12 1\nFrameAspectRatio 1e30\nDisplay \"w\" \"window\" \"rgb\"\nWorldBegin\nWorldEnd\n"},
+        {"longblob.ray", "Format 16 12 1\nPixelStep 1 1\nDisplay \"w\" \"window\" \"rgb\"\nWorldBegin\n"
+                         "b = SolidBegin \"primitive\"\nfor i = [0, 199]\n"
+                         "    Primitive \"meta\" \"Sc\" [0, 0, 5 + i * 0.01]\nSolidEnd\nSolidInstance b\nWorldEnd\n"},
     };
-    for (const auto &c : cases) {
+    // Blob elements and tori of no size, infinite or not-a-number size, or under a flat
+    // transformation: each is reported (a run stops at its first renderer error) or drawn.
+    const char *shapes[] = {
+        "Primitive \"meta\" \"Sr\" 0/0",         "Primitive \"meta\" \"weight\" 0",
+        "Primitive \"meta\" \"weight\" a",       "Primitive \"mel\" \"Ss\" [0, 1, 1]",
+        "Primitive \"meta\" \"Sr\" 1e30",        "Primitive \"mel\" \"Sl\" [a, 1, 1]",
+        "Primitive \"tori\" \"Ss\" [a, 0/0, 1]", "Primitive \"tori\" \"Ss\" [1e30, 1e-30, 1e30]",
+        "Scale 0 1 1\nPrimitive \"mel\"",        "Scale 0 1 1\nPrimitive \"tori\"",
+    };
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const auto &c : cases)
+        all.emplace_back(c.name, c.bytes);
+    for (const char *shape : shapes)
+        all.emplace_back("shape-" + std::to_string(all.size()) + ".ray",
+                         std::string("Format 16 12 1\nPixelStep 1 1\nDisplay \"w\" \"window\" "
+                                     "\"rgb\"\na = 1e999999\nWorldBegin\nTranslate 0 0 5\n") +
+                             "b = SolidBegin \"primitive\"\n" + shape + "\nSolidEnd\nSolidInstance b\nWorldEnd\n");
+    for (const auto &[name, bytes] : all) {
+        const char *shown = name.c_str();
         Workspace w;
-        w.write(c.name, c.bytes);
-        const ProgramResult r = w.run({"-q", "-o", "out.png", c.name}, 60);
-        EXPECT_EQ(r.signal, 0) << c.name;
-        EXPECT_FALSE(r.sanitizer_report()) << c.name << "\n" << r.err.substr(0, 2000);
-        EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << c.name << ": exit " << r.exit_code << "\n"
+        w.write(shown, bytes);
+        const ProgramResult r = w.run({"-q", "-o", "out.png", shown}, 60);
+        EXPECT_EQ(r.signal, 0) << name;
+        EXPECT_FALSE(r.sanitizer_report()) << name << "\n" << r.err.substr(0, 2000);
+        EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << name << ": exit " << r.exit_code << "\n"
                                                           << r.err.substr(0, 500);
-        EXPECT_TRUE(no_temporary_files(w)) << c.name;
+        EXPECT_TRUE(no_temporary_files(w)) << name;
     }
 }
 
