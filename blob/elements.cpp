@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
@@ -163,9 +164,10 @@ short mel_trans(t_mel *element, const Matrix &transform, ParamList &params)
 
     // (x-cx)^2/Ssx^2 + (y-cy)^2/Ssy^2 + (z-cz)^2/Ssz^2 - R^2 in object space.
     fotrel::Matrix4d q{};
-    const double c[3] = {centre.x, centre.y, centre.z};
+    const WidePoint c0 = widen(centre);
+    const double c[3] = {c0.x, c0.y, c0.z};
     double constant = -double(r2);
-    for (int k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < 3; ++k) {
         const double a = double(inverse_scale[k]) * double(inverse_scale[k]);
         q[k][k] = a;
         q[k][3] = q[3][k] = -c[k] * a;

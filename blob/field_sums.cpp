@@ -30,10 +30,10 @@ struct Field {
 
 Field field_of(const t_meta &element)
 {
-    const double w = element.weight;
+    const double w = double(element.weight);
     const WidePoint c = widen(element.sphere.centre);
     const WidePoint D{state.origin.x - c.x, state.origin.y - c.y, state.origin.z - c.z};
-    const double r2 = element.sphere.radius2;
+    const double r2 = double(element.sphere.radius2);
     constexpr double Four = 4, Two = 2;
     if (element.kind == META_ELLIPSOID) {
         // Measured through the offset matrix the bound is a sphere of radius R:
@@ -89,7 +89,7 @@ short META_MERGES(t_meta *element, double *roots, float &W) { return merge(*elem
 double META_W(t_meta *element, float &t)
 {
     const Field field = field_of(*element);
-    const double x = t;
+    const double x = double(t);
     const double *f = field.f;
     return f[0] + x * (f[1] + x * (f[2] + x * (f[3] + x * f[4])));
 }

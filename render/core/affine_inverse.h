@@ -16,7 +16,7 @@ inline bool invert_3x3(const float (*m)[4], double inverse[3][3])
     double a[3][3]; // m widened, so that every product below is formed in double
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            a[i][j] = m[i][j];
+            a[i][j] = double(m[i][j]);
     const double terms[6] = {
         a[0][0] * a[1][1] * a[2][2],  a[0][1] * a[1][2] * a[2][0],  a[0][2] * a[1][0] * a[2][1],
         -a[0][2] * a[1][1] * a[2][0], -a[0][1] * a[1][0] * a[2][2], -a[0][0] * a[1][2] * a[2][1],
@@ -51,7 +51,7 @@ inline bool affine_inverse(const Matrix &src, Matrix &dst)
         for (int j = 0; j < 3; ++j)
             result[i][j] = static_cast<float>(inverse[i][j]);
     // row 3 = -(translation) * inverse 3x3
-    const double tx = src[3][0], ty = src[3][1], tz = src[3][2];
+    const double tx = double(src[3][0]), ty = double(src[3][1]), tz = double(src[3][2]);
     for (int j = 0; j < 3; ++j)
         result[3][j] = static_cast<float>(-(tx * inverse[0][j] + ty * inverse[1][j] + tz * inverse[2][j]));
     result[0][3] = result[1][3] = result[2][3] = 0;

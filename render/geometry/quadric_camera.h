@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <optional>
 
@@ -20,14 +21,14 @@ using Matrix4d = std::array<std::array<double, 4>, 4>;
 inline Matrix4d camera_matrix(const Matrix &inverse, const Matrix4d &q)
 {
     Matrix4d left{}, result{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                left[i][j] += double(inverse[i][k]) * q[k][j];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                result[i][j] += left[i][k] * double(inverse[j][k]);
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            for (std::size_t k = 0; k < 4; ++k)
+                left[i][j] += double(inverse.m[i][k]) * q[k][j];
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            for (std::size_t k = 0; k < 4; ++k)
+                result[i][j] += left[i][k] * double(inverse.m[j][k]);
     return result;
 }
 
