@@ -18,6 +18,9 @@ public:
     virtual ~SegmentDrawer() = default;
     /// Draws `count` segments; returns nonzero when it drew them.
     virtual int draw(int count, const WireSegment *segments) = 0;
+    /// Draws what follows in another colour, 0..255 a channel (a model's layers); the drawer
+    /// starts each primitive in its attribute colour.
+    virtual void set_colour(float, float, float) {}
 };
 
 /// An axis-aligned box in camera space.

@@ -27,6 +27,7 @@ void ri_free_all()
 {
     RenderContext &context = render_context();
     forget_acceleration(); // the hierarchies refer to the records
+    context.model_hierarchies.clear();
     context.blocks.release_all();
     context.status = 0;
 }

@@ -14,6 +14,8 @@
 #include "render/shading/shader_state.h"
 #include "render/trace/group_accel.h"
 
+#include <deque>
+
 #include <atomic>
 #include <string>
 
@@ -62,7 +64,9 @@ struct RenderContext {
     // The hierarchies of the groups' instances, by the first instance of the group's list.
     std::unordered_map<const SceneInstance *, GroupAccel> accelerations;
     std::unordered_map<const SceneNode *, ChainAccel> chains; // long unions, by their solid
-    std::vector<SceneGroup *> numbered_groups;                // groups linked by the preparation, by cursor_index - 1
+    // The polygon models' hierarchies, made with the models; released with the scene's blocks.
+    std::deque<GroupAccel> model_hierarchies;
+    std::vector<SceneGroup *> numbered_groups; // groups linked by the preparation, by cursor_index - 1
     // Changes with every RiBegin and RiWorldEnd: per-thread tracing state of an older scene is
     // dropped.
     unsigned generation = 0;

@@ -24,6 +24,9 @@ const t_rayprimitivetbl *cutdisk_kind();
 const t_rayprimitivetbl *tori_kind();
 const t_rayprimitivetbl *meta_kind();
 const t_rayprimitivetbl *mel_kind();
+const t_rayprimitivetbl *mode_kind();
+const t_rayprimitivetbl *dxf_kind();
+const t_rayprimitivetbl *vni_kind();
 
 /// The `bounds` entry of the kinds that reach to infinity: no box.
 bool unbounded(const void *instance, BoundingBox &box);

@@ -20,6 +20,9 @@ const PrimitiveKind PrimitiveTable[] = {
     {"cut", fotrel::cut_kind},
     {"cutdisk", fotrel::cutdisk_kind},
     {"tori", fotrel::tori_kind},
+    {"mode", fotrel::mode_kind},
+    {"dxf", fotrel::dxf_kind},
+    {"vni", fotrel::vni_kind},
     {nullptr, nullptr},
 };
 

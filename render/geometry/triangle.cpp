@@ -6,6 +6,7 @@
 #include "render/api/transform.h"
 #include "render/core/vector_math.h"
 #include "render/geometry/primitive_kinds.h"
+#include "render/geometry/triangle_inside.h"
 #include "render/params/param_table.h"
 
 #include <algorithm>
@@ -18,46 +19,16 @@ namespace fotrel {
 namespace {
 
 struct TriangleInstance {
-    point p1, p2, p3;                      // camera space
-    float us[3], vs[3];                    // u and v at p1, p2, p3
-    point normal;                          // unit, (p2 - p1) x (p3 - p1)
-    float constant;                        // -(normal . p1)
-    short i0, i1;                          // the coordinate axes of the projection plane
-    float slope_min[2], slope_max[2];      // x/z and y/z of the directions a camera ray can hit it along
-    BoundingBox box;                       // around every point the inside test accepts
-    float e1a, e2a, e1b, e2b, determinant; // the edges p2 - p1 and p3 - p1 on the two axes
+    point p1, p2, p3;                 // camera space
+    float us[3], vs[3];               // u and v at p1, p2, p3
+    point normal;                     // unit, (p2 - p1) x (p3 - p1)
+    float constant;                   // -(normal . p1)
+    float slope_min[2], slope_max[2]; // x/z and y/z of the directions a camera ray can hit it along
+    BoundingBox box;                  // around every point the inside test accepts
+    ProjectedEdges edges;             // the edges p2 - p1 and p3 - p1 on the two kept axes
 };
 
-float axis_of(const point &p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
-
-// The barycentric weights of a point of the plane: p = p1 + gamma (p2 - p1) + beta (p3 - p1).
-struct Weights {
-    float gamma, beta, alpha;
-};
-
-// The weights of a point of the plane, from its projection on the two kept axes.
-Weights weights_at(const TriangleInstance &tri, const point &p)
-{
-    const double pa = axis_of(p, tri.i0) - axis_of(tri.p1, tri.i0);
-    const double pb = axis_of(p, tri.i1) - axis_of(tri.p1, tri.i1);
-    const double e1a = tri.e1a, e2a = tri.e2a, e1b = tri.e1b, e2b = tri.e2b;
-    double beta, gamma;
-    if (e1a != 0) {
-        beta = (e1a * pb - pa * e1b) / double(tri.determinant);
-        gamma = (pa - beta * e2a) / e1a;
-    } else {
-        beta = pa / e2a;
-        gamma = (pb - beta * e2b) / e1b;
-    }
-    return {float(gamma), float(beta), float(1 - (beta + gamma))};
-}
-
-// The inside test. gamma and the sum get a tolerance of 5e-5, so that rays along the edges
-// P1 P3 and P2 P3 count as inside; beta is held exactly to 0..1.
-bool inside(const Weights &w)
-{
-    return w.beta >= 0 && w.beta <= 1 && w.gamma >= -SurfaceEpsilon && w.beta + w.gamma <= 1 + SurfaceEpsilon;
-}
+Weights weights_at(const TriangleInstance &tri, const point &p) { return weights_at(tri.edges, tri.p1, p); }
 
 // The weights of the most recent accepted inside test of each triangle on this thread, so that
 // the mapping of the nearest hit finds the values of its own test. A small table indexed by the
@@ -104,20 +75,9 @@ void triangle_create(void *instance, ParamList &params)
     tri.normal = normalize(cross(e1, e2));
     tri.constant = float(-dot(tri.normal, tri.p1));
 
-    // Project along the largest normal component; ties drop x first, then y.
-    const float nx = std::fabs(tri.normal.x), ny = std::fabs(tri.normal.y), nz = std::fabs(tri.normal.z);
-    const float largest = std::max({nx, ny, nz});
-    if (nx == largest)
-        tri.i0 = 1, tri.i1 = 2;
-    else if (ny == largest)
-        tri.i0 = 2, tri.i1 = 0;
-    else
-        tri.i0 = 0, tri.i1 = 1;
-    tri.e1a = axis_of(e1, tri.i0);
-    tri.e2a = axis_of(e2, tri.i0);
-    tri.e1b = axis_of(e1, tri.i1);
-    tri.e2b = axis_of(e2, tri.i1);
-    tri.determinant = tri.e2b * tri.e1a - tri.e2a * tri.e1b;
+    short i0, i1;
+    projection_axes(tri.normal, i0, i1);
+    tri.edges = project_edges(e1, e2, i0, i1);
 
     // The vertex box, widened by the inside test's tolerance along the edges.
     const point vertices[3] = {tri.p1, tri.p2, tri.p3};
@@ -206,28 +166,6 @@ short triangle_intersect_eye(const void *instance)
             return 0;
     }
     return triangle_hit(tri, {0, 0, 0}, tri.constant);
-}
-
-// Whether the ray E + t I meets the box ahead of E (slab test).
-bool meets_box(const BoundingBox &box, const point &origin)
-{
-    const float o[3] = {origin.x, origin.y, origin.z};
-    const float d[3] = {shading::I.x, shading::I.y, shading::I.z};
-    const float lo[3] = {box.min.x, box.min.y, box.min.z}, hi[3] = {box.max.x, box.max.y, box.max.z};
-    float near = -FarDistance, far = FarDistance;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (std::fabs(d[axis]) < SurfaceEpsilon) {
-            if (o[axis] < lo[axis] || o[axis] > hi[axis])
-                return false;
-            continue;
-        }
-        const float t1 = (lo[axis] - o[axis]) / d[axis], t2 = (hi[axis] - o[axis]) / d[axis];
-        near = std::max(near, std::min(t1, t2));
-        far = std::min(far, std::max(t1, t2));
-        if (near > far || far < SurfaceEpsilon)
-            return false;
-    }
-    return true;
 }
 
 short triangle_intersect(const void *instance)

@@ -14,6 +14,7 @@ void draw_wire_frame();
 class WireDrawer : public SegmentDrawer {
 public:
     int draw(int count, const WireSegment *segments) override;
+    void set_colour(float r, float g, float b) override { colour[0] = r, colour[1] = g, colour[2] = b; }
     float colour[3] = {255, 255, 255};
 };
 

@@ -54,6 +54,9 @@ TEST_F(PrimitiveParamTest, EveryParameterRefusesAValueOfTheOtherSort)
     const char *text = "1";
     for (const PrimitiveKind *kind = PrimitiveTable; kind->name; ++kind) {
         SCOPED_TRACE(kind->name);
+        if (std::strcmp(kind->name, "mode") == 0 || std::strcmp(kind->name, "dxf") == 0 ||
+            std::strcmp(kind->name, "vni") == 0)
+            continue; // their parameters are texts and need a file (tests/render/models)
         const KindParameters *entry = parameters_of(kind->name);
         ASSERT_NE(entry, nullptr) << "the test lists no parameters for this kind";
         for (const char *name : entry->parameters) {

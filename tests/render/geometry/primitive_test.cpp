@@ -42,10 +42,17 @@ const struct {
     {"cylinder", {2, 0, 0}, {0, 0, 1}},  {"cylinder", {2, 0, 0}, {1, 0, 0}}, {"paraboloid", {2, 0, 1}, {1, 0, 0}},
 };
 
+bool reads_a_model_file(const char *kind)
+{
+    return std::strcmp(kind, "mode") == 0 || std::strcmp(kind, "dxf") == 0 || std::strcmp(kind, "vni") == 0;
+}
+
 TEST_F(PrimitiveTest, EveryKindIsHitByARayThroughItAndMissedByOnePast)
 {
     for (const PrimitiveKind *kind = PrimitiveTable; kind->name; ++kind) {
         SCOPED_TRACE(kind->name);
+        if (reads_a_model_file(kind->name))
+            continue; // no defaults: a model comes from its file (tests/render/models)
         RiBegin(nullptr);
         RiTranslate(0, 0, 5);
         _RiRotX(-Pi / 3); // tilted so that the flat kinds face the camera whichever axis is their normal

@@ -6,8 +6,12 @@
 #include "support/recording_display.h"
 #include "support/render_fixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -107,7 +111,7 @@ namespace {
 
 // Lights with shadows (a point light and an area light), plastic and metal surfaces, a
 // reflection, a transparent refracting sphere, CSG with a bound, a triangle, a blob, a torus, a
-// floor, fog and an imager: everything a worker touches while it traces.
+// polygon model, a floor, fog and an imager: everything a worker touches while it traces.
 std::vector<int> render_full_scene(int threads)
 {
     RiBegin(nullptr);
@@ -162,7 +166,15 @@ std::vector<int> render_full_scene(int threads)
     const point tube{0.8f, 0.25f, 0.25f};
     SceneNode *ring = RiPrimitive("tori", "Ss", &tube, RI_NULL);
     RiAttributeEnd();
-    SceneNode *objects[] = {carved, mirror, glass, sail, floor, blob, ring};
+    // A polygon model from a file: a pyramid.
+    const std::string pyramid_file =
+        (std::filesystem::temp_directory_path() / ("batch-pyramid-" + std::to_string(::getpid()) + ".mode")).string();
+    std::ofstream(pyramid_file) << "p (1.5,-1,3), (2.5,-1,3), (2,-1,4);\np (1.5,-1,3), (2,0.2,3.5), (2.5,-1,3);\n"
+                                   "p (2.5,-1,3), (2,0.2,3.5), (2,-1,4);\np (2,-1,4), (2,0.2,3.5), (1.5,-1,3);\n";
+    const char *pyramid_name = pyramid_file.c_str();
+    SceneNode *pyramid = RiPrimitive("mode", "name", &pyramid_name, RI_NULL);
+    std::filesystem::remove(pyramid_file);
+    SceneNode *objects[] = {carved, mirror, glass, sail, floor, blob, ring, pyramid};
     for (SceneNode *object : objects) {
         RiPrimitiveBegin(object);
         for (t_raylight *light : {lamp, strip}) {
