@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,153 @@ TEST_F(ModelKindTest, EmptyModelsAreMissedAndWireEveryEdge)
     EXPECT_EQ(intersect(empty), 0);
     SceneNode *cube = model(files.write("cube.mode", Cube));
     EXPECT_EQ(primitive_testing::wire_of(cube).size(), 4u); // the drawer keeps the last polygon's edges
+}
+
+// A DXF drawing of one layer "Red" (colour 1) and one polyface triangle on it, 5 ahead.
+std::string red_triangle_dxf()
+{
+    std::string text;
+    for (const char *line :
+         {"0",  "SECTION",  "2",  "TABLES", "0",  "TABLE",  "2",  "LAYER",  "70", "1",       "0",  "LAYER",
+          "2",  "Red",      "62", "1",      "0",  "ENDTAB", "0",  "ENDSEC", "0",  "SECTION", "2",  "ENTITIES",
+          "0",  "POLYLINE", "8",  "Red",    "70", "64",     "71", "3",      "72", "1",       "0",  "VERTEX",
+          "10", "-1",       "20", "-1",     "30", "5",      "70", "192",    "0",  "VERTEX",  "10", "1",
+          "20", "-1",       "30", "5",      "70", "192",    "0",  "VERTEX", "10", "0",       "20", "1",
+          "30", "5",        "70", "192",    "0",  "VERTEX", "8",  "Red",    "70", "128",     "71", "1",
+          "72", "2",        "73", "3",      "0",  "SEQEND", "0",  "ENDSEC"})
+        text += std::string(line) + "\n";
+    return text;
+}
+
+SceneNode *model_of(const char *kind, const std::string &path, const char *mode = nullptr)
+{
+    const char *name = path.c_str();
+    std::vector<RiParam> params{{"name", &name, RiValueKind::Text}};
+    if (mode)
+        params.push_back({"mode", &mode, RiValueKind::Text});
+    params.push_back({nullptr, nullptr});
+    return RiPrimitiveV(kind, params.data());
+}
+
+// The hit of the camera ray along +z, shaded as far as the normal.
+void shade_centre(SceneNode *node)
+{
+    aim({0, 0, 0}, {0, 0.01f, 1});
+    shading::HitPart = nullptr;
+    shading::HitAttribute = nullptr;
+    ASSERT_EQ(node->descriptor->intersect_eye(node->instance), 2);
+    shading::P = shading::E + shading::HitEntry * shading::I;
+    shading::Cs = {0.5f, 0.5f, 0.5f};
+    node->descriptor->normal(node->instance);
+}
+
+TEST_F(ModelKindTest, DxfLayersGiveColourRecordAndWireColour)
+{
+    ModelFiles files;
+    const std::string path = files.write("red.dxf", red_triangle_dxf());
+    GraphicsState *record = RiAttributeBegin();
+    RiAttributeEnd();
+    RiRegistName("Red", record);
+    SceneNode *node = model_of("dxf", path);
+    ASSERT_NE(node, nullptr);
+    shade_centre(node);
+    EXPECT_EQ(shading::Cs, color(1, 0, 0));
+    EXPECT_EQ(shading::HitAttribute, record);
+    // Without colours in "mode" the surface keeps its colour; the record still applies.
+    SceneNode *plain = model_of("dxf", path, "N");
+    shade_centre(plain);
+    EXPECT_EQ(shading::Cs, color(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(shading::HitAttribute, record);
+
+    struct ColourDrawer : SegmentDrawer {
+        float colour[3] = {0, 0, 0};
+        int draw(int, const WireSegment *) override { return 1; }
+        void set_colour(float r, float g, float b) override { colour[0] = r, colour[1] = g, colour[2] = b; }
+    } drawer;
+    node->descriptor->wire(node->instance, node->node_matrix, drawer);
+    EXPECT_EQ(drawer.colour[0], 255);
+    EXPECT_EQ(drawer.colour[1], 0);
+}
+
+TEST_F(ModelKindTest, VniCornersGiveColourAndTextureCoordinates)
+{
+    ModelFiles files;
+    const std::string path = files.write("corners.vni", "{ vertex { number 3  -1 -1 5  1 -1 5  0 1 5 }\n"
+                                                        "normal { number 3  0 0 -1  0 0 -1  0 0 -1 }\n"
+                                                        "uvw { number 3  0 0 0  1 0 0  0 1 0 }\n"
+                                                        "rgb { number 2  1 0 0  0 0 1 }\n"
+                                                        "shell s { number 1 { vertex 0 1 2 normal 0 1 2 "
+                                                        "uvw 0 1 2 rgb 0 1 -1 } } }\n");
+    SceneNode *node = model_of("vni", path);
+    ASSERT_NE(node, nullptr);
+    shade_centre(node);
+    // At (0, 0.05, 5) the weights are 0.2375 of V0 (red), 0.2375 of V1 (blue) and 0.525 of V2,
+    // which has no colour and takes the surface's (grey).
+    const color Cs = shading::Cs;
+    EXPECT_NEAR(Cs.r, 0.2375f + 0.525f * 0.5f, 1e-5);
+    EXPECT_NEAR(Cs.g, 0.525f * 0.5f, 1e-5);
+    EXPECT_NEAR(Cs.b, 0.2375f + 0.525f * 0.5f, 1e-5);
+    ASSERT_EQ(node->descriptor->mapping(node->instance), 1);
+    EXPECT_NEAR(shading::u, 0.2375f, 1e-5);
+    EXPECT_NEAR(shading::v, 0.525f, 1e-5);
+    // Without U in "mode" there are no texture coordinates.
+    SceneNode *plain = model_of("vni", path, "NC");
+    shade_centre(plain);
+    EXPECT_EQ(plain->descriptor->mapping(plain->instance), 0);
+}
+
+// The hierarchy hands the walk exactly the polygons it would test: the same records, by every
+// facing rule, as the plain walk, for camera rays and for rays from anywhere.
+TEST_F(ModelKindTest, TheHierarchyFindsWhatThePlainWalkFinds)
+{
+    ModelFiles files;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spread(-2, 2);
+    std::string soup;
+    for (int i = 0; i < 300; ++i) {
+        const float x = spread(random), y = spread(random), z = 6 + spread(random);
+        soup += "p (" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + "), (" +
+                std::to_string(x + spread(random) / 2) + "," + std::to_string(y + spread(random) / 2) + "," +
+                std::to_string(z + spread(random) / 2) + "), (" + std::to_string(x + spread(random) / 2) + "," +
+                std::to_string(y + spread(random) / 2) + "," + std::to_string(z + spread(random) / 2) + ");\n";
+    }
+    const std::string path = files.write("soup.mode", soup);
+    for (const char *turn : {"both", "left", "right", "force"}) {
+        SCOPED_TRACE(turn);
+        SceneNode *node = model(path, turn);
+        ASSERT_NE(node, nullptr);
+        auto &instance = *static_cast<fotrel::ModelInstance *>(node->instance);
+        auto &polygon_model = const_cast<fotrel::PolygonModel &>(*instance.model);
+        ASSERT_NE(polygon_model.hierarchy, nullptr);
+        const fotrel::GroupAccel *hierarchy = polygon_model.hierarchy;
+        int hits = 0;
+        for (int k = 0; k < 3000; ++k) {
+            const bool from_eye = k % 2 == 0;
+            const point origin = from_eye ? point() : point(spread(random), spread(random), spread(random) * 2);
+            const point towards{spread(random), spread(random), 6 + spread(random)};
+            aim(origin, towards - origin);
+            short found[2];
+            float entries[2], exits[2];
+            void *parts[2];
+            for (int walk = 0; walk < 2; ++walk) {
+                polygon_model.hierarchy = walk == 0 ? hierarchy : nullptr;
+                shading::HitPart = nullptr;
+                found[walk] = fotrel::intersect_model(instance, from_eye);
+                entries[walk] = shading::HitEntry;
+                exits[walk] = shading::HitExit;
+                parts[walk] = shading::HitPart;
+            }
+            polygon_model.hierarchy = hierarchy;
+            ASSERT_EQ(found[0], found[1]) << k;
+            if (found[0]) {
+                ++hits;
+                EXPECT_EQ(entries[0], entries[1]) << k;
+                EXPECT_EQ(exits[0], exits[1]) << k;
+                EXPECT_EQ(parts[0], parts[1]) << k;
+            }
+        }
+        EXPECT_GT(hits, 300);
+    }
 }
 
 } // namespace
