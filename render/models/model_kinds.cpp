@@ -162,7 +162,7 @@ void vni_normal(const void *instance)
     Weights w;
     model_normal(model, fan, w);
     const auto *polygon = static_cast<const ModelPolygon *>(shading::HitPart);
-    if (!polygon || fan == 0 || !(model.content & CONTENT_COLOURS))
+    if (!polygon || !(model.content & CONTENT_COLOURS))
         return;
     auto colour = [&](int i) {
         const std::int32_t c = corner_of(*model.model, *polygon, i).colour;
@@ -180,12 +180,10 @@ short vni_mapping(const void *instance)
         return 0;
     int fan;
     Weights w;
-    const point saved = shading::N;
-    model_normal(model, fan, w); // the fan and weights of the hit
-    shading::N = saved;
+    hit_fan(model, fan, w);
     const std::int32_t a = corner_of(*model.model, *polygon, 0).uvw, b = corner_of(*model.model, *polygon, fan - 1).uvw,
                        c = corner_of(*model.model, *polygon, fan).uvw;
-    if (fan == 0 || a < 0 || b < 0 || c < 0)
+    if (a < 0 || b < 0 || c < 0)
         return 0;
     const point *uvw = model.model->uvws;
     shading::u = w.alpha * uvw[a].x + w.gamma * uvw[b].x + w.beta * uvw[c].x;

@@ -70,7 +70,7 @@ void polygon_normals(const SourcePolygon &polygon, const ModelSource &source, st
     out.normal = normalize(sum);
     const point v0 = position(0);
     out.constant = float(-dot(out.normal, v0));
-    projection_axes(out.normal, out.axes.i0, out.axes.i1);
+    projection_axes(out.normal, out.axis0, out.axis1);
     BoundingBox box{v0, v0};
     for (int i = 1; i < n; ++i) {
         const point v = position(i);
@@ -140,7 +140,7 @@ int fan_at(const PolygonModel &model, const ModelPolygon &polygon, const point &
     for (int i = 2; i < polygon.count; ++i) {
         const ProjectedEdges edges =
             project_edges(corner_position(model, polygon, i - 1) - v0, corner_position(model, polygon, i) - v0,
-                          polygon.axes.i0, polygon.axes.i1);
+                          polygon.axis0, polygon.axis1);
         const Weights w = weights_at(edges, v0, p);
         if (inside_fan(w)) {
             weights = w;
@@ -322,23 +322,31 @@ short intersect_model(const ModelInstance &instance, bool from_eye)
     return 2;
 }
 
-void model_normal(const ModelInstance &instance, int &fan, Weights &weights)
+bool hit_fan(const ModelInstance &instance, int &fan, Weights &weights)
 {
-    using namespace shading;
-    const PolygonModel &model = *instance.model;
-    const auto *polygon = static_cast<const ModelPolygon *>(HitPart);
+    const auto *polygon = static_cast<const ModelPolygon *>(shading::HitPart);
     if (!polygon) {
         fan = 0;
-        return;
+        return false;
     }
     const LastFan &last = slot_of(polygon);
     if (last.polygon == polygon) {
         fan = last.fan;
         weights = last.weights;
-    } else if ((fan = fan_at(model, *polygon, P, weights)) == 0) {
-        fan = 2;
+    } else if ((fan = fan_at(*instance.model, *polygon, shading::P, weights)) == 0) {
+        fan = 2; // P just off the polygon: its first corner
         weights = {0, 0, 1};
     }
+    return true;
+}
+
+void model_normal(const ModelInstance &instance, int &fan, Weights &weights)
+{
+    using namespace shading;
+    const PolygonModel &model = *instance.model;
+    if (!hit_fan(instance, fan, weights))
+        return;
+    const auto *polygon = static_cast<const ModelPolygon *>(HitPart);
     if (instance.normals == NORMALS_CONSTANT) {
         N = polygon->normal;
         return;

@@ -29,11 +29,11 @@ struct ModelCorner {
 struct ModelPolygon {
     std::uint32_t first_corner;
     short count;
-    short part;          // index of the model's parts, -1 for none
-    float constant;      // -(normal . V0)
-    point normal;        // unit
-    ProjectedEdges axes; // only the kept axes are used; the edges are those of each fan triangle
-    BoundingBox box;     // the corners' box, widened by the inside test's tolerance
+    short part;         // index of the model's parts, -1 for none
+    float constant;     // -(normal . V0)
+    point normal;       // unit
+    short axis0, axis1; // the coordinate axes the fan triangles are projected on
+    BoundingBox box;    // the corners' box, widened by the inside test's tolerance
 };
 
 /// What a hit needs of a part: the DXF layer's colour number and the record registered under
@@ -76,6 +76,9 @@ const PolygonModel *build_model(ModelSource &source, short normal_rule, short co
 /// The crossing of the ray (E, I) with the model by the instance's facing rule; HitPart is the
 /// polygon chosen, HitAttribute its part's record. Camera rays when `from_eye`.
 short intersect_model(const ModelInstance &instance, bool from_eye);
+/// The fan triangle of the polygon hit (HitPart) and its weights at P, as its intersection found
+/// them; false without a polygon.
+bool hit_fan(const ModelInstance &instance, int &fan, Weights &weights);
 /// N at P of the polygon hit (HitPart), by the normal rule; `fan` and `weights` receive the fan
 /// triangle and its weights there.
 void model_normal(const ModelInstance &instance, int &fan, Weights &weights);

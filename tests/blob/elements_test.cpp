@@ -10,11 +10,9 @@
 
 namespace {
 
-constexpr Matrix Identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-
 Matrix translation(float x, float y, float z)
 {
-    Matrix m = Identity;
+    Matrix m = IdentityMatrix;
     m[3][0] = x, m[3][1] = y, m[3][2] = z;
     return m;
 }
@@ -46,7 +44,7 @@ struct Params {
     }
 };
 
-t_meta make_meta(Params params, const Matrix &m = Identity)
+t_meta make_meta(Params params, const Matrix &m = IdentityMatrix)
 {
     t_meta element{};
     ParamList list = params.list();
@@ -54,7 +52,7 @@ t_meta make_meta(Params params, const Matrix &m = Identity)
     return element;
 }
 
-t_mel make_mel(Params params, const Matrix &m = Identity)
+t_mel make_mel(Params params, const Matrix &m = IdentityMatrix)
 {
     t_mel element{};
     ParamList list = params.list();
@@ -135,10 +133,10 @@ TEST(MetaElement, BadParametersAreRefused)
         ParamList list = params.list();
         if (mel) {
             t_mel element{};
-            return mel_trans(&element, Identity, list) == -1;
+            return mel_trans(&element, IdentityMatrix, list) == -1;
         }
         t_meta element{};
-        return meta_trans(&element, Identity, list) == -1;
+        return meta_trans(&element, IdentityMatrix, list) == -1;
     };
     for (bool mel : {false, true}) {
         SCOPED_TRACE(mel ? "mel" : "meta");
@@ -158,7 +156,7 @@ TEST(MetaElement, BadParametersAreRefused)
     EXPECT_TRUE(refused(Params().add("Ss", {1, 0, 1}), true));
     // A singular transformation has no inverse to measure the field through.
     t_mel element{};
-    Matrix flat = Identity;
+    Matrix flat = IdentityMatrix;
     flat[2][2] = 0;
     ParamList none(nullptr);
     EXPECT_EQ(mel_trans(&element, flat, none), -1);
@@ -194,7 +192,7 @@ TEST(MelElement, ScaleBelongsToOneElement)
 
 TEST(MelElement, FieldFollowsAScalingTransformationLikeItsBound)
 {
-    Matrix doubled = Identity;
+    Matrix doubled = IdentityMatrix;
     doubled[0][0] = doubled[1][1] = doubled[2][2] = 2;
     t_mel element = make_mel({}, doubled);
     point origin{-10, 0, 0}, direction{1, 0, 0};

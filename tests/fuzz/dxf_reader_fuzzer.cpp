@@ -1,7 +1,7 @@
 // The DXF reader: each input is written to a file and read as a drawing. A drawing that reads
 // leaves a source whose every index points into its tables; one that does not has reported
 // exactly one line error, and a drawing that reads has reported nothing.
-#include "fuzz_support.h"
+#include "model_fuzz.h"
 
 #include "fotrel/platform.h"
 #include "render/models/dxf_reader.h"
@@ -9,14 +9,6 @@
 #include <cstdio>
 
 namespace {
-
-int messages = 0;
-
-int count_message(const char *, const char *, unsigned)
-{
-    ++messages;
-    return IDOK;
-}
 
 template <typename Table>
 bool inside(int index, const Table &table)
@@ -74,19 +66,16 @@ void check_source(const fotrel::ModelSource &source)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzzing::make_scratch_directory("dxf_reader");
-    SetMessageBoxHandler(count_message);
+    SetMessageBoxHandler(fuzzing::count_model_message);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string path = fuzzing::write_file("model.dxf", data, size);
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    FUZZ_CHECK(file != nullptr);
-    fotrel::ModelSource source;
-    messages = 0;
-    const bool read = fotrel::read_dxf(file, "model.dxf", IdentityMatrix, source);
-    std::fclose(file);
+    fuzzing::ModelRead input = fuzzing::read_model(fotrel::read_dxf, "model.dxf", data, size);
+    const bool read = input.ok;
+    const fotrel::ModelSource &source = input.source;
+    const int messages = fuzzing::model_messages();
     FUZZ_CHECK(messages == (read ? 0 : 1));
     if (read)
         check_source(source);

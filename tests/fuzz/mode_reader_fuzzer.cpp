@@ -1,7 +1,7 @@
 // The mode file reader: any bytes are read to the end or refused with one message, and what it
 // accepts is a model whose every corner indexes its tables and whose every polygon has 3 to 16
 // corners.
-#include "fuzz_support.h"
+#include "model_fuzz.h"
 
 #include "fotrel/fotrel.h"
 #include "render/models/mode_reader.h"
@@ -10,35 +10,22 @@
 
 namespace {
 
-int messages = 0;
-
-int counting_box(const char *, const char *, unsigned)
-{
-    ++messages;
-    return 0;
-}
-
-constexpr Matrix Identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzzing::make_scratch_directory("mode_reader");
-    SetMessageBoxHandler(counting_box);
+    SetMessageBoxHandler(fuzzing::count_model_message);
     RiErrorHandler(RiErrorPrint);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string path = fuzzing::write_file("model.mode", data, size);
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    FUZZ_CHECK(file != nullptr);
-    fotrel::ModelSource source;
-    messages = 0;
-    const bool ok = fotrel::read_mode(file, "model.mode", Identity, source);
-    std::fclose(file);
+    fuzzing::ModelRead input = fuzzing::read_model(fotrel::read_mode, "model.mode", data, size);
+    const bool ok = input.ok;
+    const fotrel::ModelSource &source = input.source;
+    const int messages = fuzzing::model_messages();
     FUZZ_CHECK(ok ? messages == 0 : messages == 1);
     if (!ok)
         return 0;

@@ -1,7 +1,7 @@
 // The VNI file reader: any bytes are read to the closing brace or refused with at most one
 // message (none when a triangle comes before its shell's number), and what it accepts is a
 // source whose every triangle has three corners indexing its tables and a part of its table.
-#include "fuzz_support.h"
+#include "model_fuzz.h"
 
 #include "fotrel/fotrel.h"
 #include "render/models/vni_reader.h"
@@ -9,16 +9,6 @@
 #include <cstdio>
 
 namespace {
-
-int messages = 0;
-
-int counting_box(const char *, const char *, unsigned)
-{
-    ++messages;
-    return 0;
-}
-
-constexpr Matrix Identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
 // -1 (no entry) where `may_be_absent`, else an index into a table of `size` entries.
 bool indexes(int index, std::size_t size, bool may_be_absent)
@@ -31,20 +21,17 @@ bool indexes(int index, std::size_t size, bool may_be_absent)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzzing::make_scratch_directory("vni_reader");
-    SetMessageBoxHandler(counting_box);
+    SetMessageBoxHandler(fuzzing::count_model_message);
     RiErrorHandler(RiErrorPrint);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string path = fuzzing::write_file("model.vni", data, size);
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    FUZZ_CHECK(file != nullptr);
-    fotrel::ModelSource source;
-    messages = 0;
-    const bool ok = fotrel::read_vni(file, "model.vni", Identity, source);
-    std::fclose(file);
+    fuzzing::ModelRead input = fuzzing::read_model(fotrel::read_vni, "model.vni", data, size);
+    const bool ok = input.ok;
+    const fotrel::ModelSource &source = input.source;
+    const int messages = fuzzing::model_messages();
     FUZZ_CHECK(ok ? messages == 0 : messages <= 1);
     if (!ok)
         return 0;

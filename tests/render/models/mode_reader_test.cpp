@@ -10,14 +10,12 @@ namespace {
 
 using ModeReaderTest = testing_support::RenderTest;
 
-constexpr Matrix Identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-
 struct Read {
     bool ok;
     fotrel::ModelSource source;
 };
 
-Read read(const std::string &text, const Matrix &transform = Identity)
+Read read(const std::string &text, const Matrix &transform = IdentityMatrix)
 {
     std::FILE *file = std::tmpfile();
     std::fwrite(text.data(), 1, text.size(), file);
@@ -51,7 +49,7 @@ TEST_F(ModeReaderTest, PolygonsKeepTheirDistinctCorners)
 
 TEST_F(ModeReaderTest, GivenNormalsAndTheTransformation)
 {
-    Matrix moved = Identity;
+    Matrix moved = IdentityMatrix;
     moved[3][2] = 5;
     const Read r = read("p (0, 0, 0, 0, 0, -1), (1, 0, 0), (0, 1, 0.00001);", moved);
     ASSERT_TRUE(r.ok);
