@@ -193,6 +193,36 @@ TEST(Program, AScriptWithNothingToRenderEndsWithStatusOne)
     EXPECT_NE(r.err.find("nothing to render"), std::string::npos) << r.err;
 }
 
+// A model's relative file name is taken from its script's folder, wherever the program runs;
+// a fault in the file ends the render with status 1 and names the file and the line.
+TEST(Program, AModelFileIsFoundBesideItsScript)
+{
+    Workspace w;
+    fs::create_directory(w.path() / "scenes");
+    const auto scene = [](const std::string &model) {
+        return "Begin \"model\"\nFormat 32 24 1\nPixelStep 1 1\nDisplay \"m\" \"window\" \"rgb\"\n"
+               "BackColor [0, 0, 1]\nWorldBegin\nColor [1, 1, 1]\nLightSource \"ambientlight\"\n"
+               "Surface \"matte\" \"Ka\" 1\n"
+               "m = Primitive \"mode\" \"name\" \"" +
+               model + "\"\nSolidInstance m\nWorldEnd\n";
+    };
+    w.write("scenes/square.mode", "# a square across the view, 5 in front\n"
+                                  "p (-3,-3,5), (3,-3,5), (3,3,5), (-3,3,5);\n");
+    w.write("scenes/model.ray", scene("square.mode"));
+    const ProgramResult r = w.run({"-q", "-o", "model.png", "scenes/model.ray"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const Picture p = read_png(w.path() / "model.png");
+    EXPECT_EQ(p.pixel(16, 12), 0x191919u); // lit by the ambient light alone
+    EXPECT_EQ(p.pixel(0, 0), 0x0000FFu);
+
+    w.write("scenes/broken.mode", "p (0,0,5), (1,0,5), (1,1,5);\np (0,0,5), (1,0,5) (1,1,5);\n");
+    w.write("scenes/broken.ray", scene("broken.mode"));
+    const ProgramResult broken = w.run({"-q", "-o", "broken.png", "scenes/broken.ray"});
+    EXPECT_EQ(broken.exit_code, 1) << broken.err;
+    EXPECT_TRUE(has(broken.err, "ファイルscenes/broken.mode(1)に誤りがある")) << broken.err;
+    EXPECT_FALSE(broken.sanitizer_report());
+}
+
 TEST(Program, TheExamplesRender)
 {
     Workspace w;
@@ -200,12 +230,12 @@ TEST(Program, TheExamplesRender)
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "Vantelo: レンダリングを終了しました\n"); // no message but the last
     // Every example in all.rat, at its own size.
-    for (int scene = 1; scene <= 12; ++scene) {
+    for (int scene = 1; scene <= 13; ++scene) {
         const Picture p = read_png(w.path() / ("example-" + std::to_string(scene) + ".png"));
         EXPECT_EQ(p.width, 400) << scene;
         EXPECT_EQ(p.height, 300) << scene;
     }
-    EXPECT_FALSE(fs::exists(w.path() / "example-13.png"));
+    EXPECT_FALSE(fs::exists(w.path() / "example-14.png"));
     EXPECT_TRUE(fs::exists(w.path() / "scene.rgb")); // the file display writes where it runs
 }
 
