@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -35,6 +36,13 @@ T *block_of(std::size_t count)
     return static_cast<T *>(ri_alloc(static_cast<std::uint32_t>(count * sizeof(T))));
 }
 
+// Gives a vector's memory back.
+template <class T>
+void release(std::vector<T> &table)
+{
+    std::vector<T>().swap(table);
+}
+
 template <class T>
 bool copy_into(const std::vector<T> &from, const T *&to)
 {
@@ -51,8 +59,8 @@ bool copy_into(const std::vector<T> &from, const T *&to)
 // shared vertex normals, unless the file gave them; the plane is the corners' own. (A plane
 // from the sum of given normals would tilt away from the corners, and rays would pass between
 // neighbouring polygons.)
-void polygon_normals(const SourcePolygon &polygon, const ModelSource &source, std::vector<point> &normals,
-                     short normal_rule, bool given, ModelPolygon &out)
+void polygon_normals(const SourcePolygon &polygon, const ModelSource &source, point *normals, short normal_rule,
+                     bool given, ModelPolygon &out)
 {
     const SourceCorner *corners = &source.corners[static_cast<std::size_t>(polygon.first_corner)];
     const int n = polygon.count;
@@ -156,11 +164,102 @@ constexpr std::size_t HierarchyMinimum = 16;
 struct Best {
     double distance = FarDistance;
     const ModelPolygon *polygon = nullptr;
+    std::uint32_t order = 0; // the polygon's place in the walk
     int fan = 0;
     Weights weights{};
-
-    void take(double t, const ModelPolygon *p, int i, const Weights &w) { *this = {t, p, i, w}; }
 };
+
+// One polygon's crossing by the ray: its distance, the normal's part along I, the fan triangle
+// and its weights.
+struct Crossing {
+    double t, a;
+    int fan;
+    Weights weights;
+};
+
+// What the polygon tests of one ray share.
+struct RayOfModel {
+    const PolygonModel &model;
+    short facing;
+    bool from_eye;
+    const void *start; // the polygon the ray leaves, which it does not find
+    point origin;
+    Best front, back;
+};
+
+bool crosses(const RayOfModel &ray, const ModelPolygon &polygon, Crossing &c)
+{
+    using namespace shading;
+    if (&polygon == ray.start || !meets_box(polygon.box, ray.origin))
+        return false;
+    c.a = dot(polygon.normal, I);
+    if (!(c.a <= -SurfaceEpsilonDouble || c.a >= SurfaceEpsilonDouble))
+        return false;
+    const double side = ray.from_eye ? double(polygon.constant) : dot(polygon.normal, E) + double(polygon.constant);
+    c.t = -side / c.a;
+    if (!(c.t >= SurfaceEpsilonDouble))
+        return false;
+    c.fan = fan_at(ray.model, polygon, ray.origin + float(c.t) * I, c.weights);
+    return c.fan != 0;
+}
+
+void take(Best &best, const Crossing &c, const ModelPolygon &polygon, std::uint32_t order)
+{
+    best = {c.t, &polygon, order, c.fan, c.weights};
+}
+
+// The walk: the polygons in the tree's order, each taken by the facing rule when it is nearer
+// than what its rule holds so far.
+void walk(RayOfModel &ray, std::uint32_t order)
+{
+    const ModelPolygon &polygon = ray.model.polygons[order];
+    Crossing c;
+    if (!crosses(ray, polygon, c))
+        return;
+    Best &front = ray.front, &back = ray.back;
+    switch (ray.facing) {
+    case FACING_BOTH:
+        if (c.a > 0 && c.t < back.distance)
+            take(back, c, polygon, order);
+        else if (c.t < front.distance)
+            take(front, c, polygon, order);
+        break;
+    case FACING_RIGHT:
+        if (c.t < back.distance)
+            take(back, c, polygon, order);
+        break;
+    case FACING_FORCE:
+        if (c.t < front.distance)
+            take(front, c, polygon, order);
+        else if (c.t < back.distance)
+            take(back, c, polygon, order);
+        break;
+    default: // FACING_LEFT
+        if (c.t < front.distance)
+            take(front, c, polygon, order);
+        break;
+    }
+}
+
+// The same records in any order of the polygons, for the rules whose records are the nearest
+// crossing of a kind, the earliest in the walk among equally near ones: `left` and `right` keep
+// the nearest crossing, `both` the nearest into the front and the nearest out of the back (a
+// crossing out of the back that the walk hands to the front is farther than the back's, where
+// it is never chosen). Returns the distance beyond which no polygon can change them.
+float nearest(void *context, int index)
+{
+    auto &ray = *static_cast<RayOfModel *>(context);
+    const auto order = static_cast<std::uint32_t>(index);
+    const ModelPolygon &polygon = ray.model.polygons[order];
+    Crossing c;
+    if (crosses(ray, polygon, c)) {
+        Best &best = ray.facing == FACING_RIGHT || (ray.facing == FACING_BOTH && c.a > 0) ? ray.back : ray.front;
+        if (c.t < best.distance || (c.t == best.distance && order < best.order))
+            take(best, c, polygon, order);
+    }
+    // `both` needs the nearest crossing out of the back wherever the front's is.
+    return float(ray.facing == FACING_LEFT ? ray.front.distance : ray.back.distance);
+}
 
 } // namespace
 
@@ -169,58 +268,75 @@ const PolygonModel *build_model(ModelSource &source, short normal_rule, short co
     auto *model = ri_new<PolygonModel>();
     if (!model)
         return nullptr;
-    std::vector<point> normals = source.normals;
-    std::vector<ModelPolygon> polygons(source.polygons.size());
+    // Each of the source's tables is released as soon as the model holds what it needs of it, so
+    // that a big model is held about once while it is built.
+    const std::size_t polygon_count = source.polygons.size();
+    std::vector<std::uint32_t> place(polygon_count); // each polygon's position in the walk
+    {
+        const std::vector<int> order = walk_order(source);
+        for (std::size_t k = 0; k < order.size(); ++k)
+            place[static_cast<std::size_t>(order[k])] = static_cast<std::uint32_t>(k);
+    }
+    release(source.root);
+    release(source.groups);
+
+    auto *polygons = block_of<ModelPolygon>(polygon_count);
+    if (!copy_into(source.normals, model->normals) || (!polygons && polygon_count != 0))
+        return nullptr;
+    release(source.normals);
+    auto *normals = const_cast<point *>(model->normals);
     const bool use_given = (content & CONTENT_NORMALS) != 0;
     for (int index : source.normals_order) {
         const SourcePolygon &polygon = source.polygons[static_cast<std::size_t>(index)];
-        polygon_normals(polygon, source, normals, normal_rule, use_given && polygon.normals_given,
-                        polygons[static_cast<std::size_t>(index)]);
+        ModelPolygon &p = polygons[place[static_cast<std::size_t>(index)]];
+        polygon_normals(polygon, source, normals, normal_rule, use_given && polygon.normals_given, p);
+        p.first_corner = static_cast<std::uint32_t>(polygon.first_corner);
+        p.count = polygon.count;
+        p.part = static_cast<short>(polygon.part);
     }
-    std::vector<ModelPolygon> ordered;
-    ordered.reserve(polygons.size());
-    for (int index : walk_order(source)) {
-        ModelPolygon p = polygons[static_cast<std::size_t>(index)];
-        const SourcePolygon &s = source.polygons[static_cast<std::size_t>(index)];
-        p.first_corner = static_cast<std::uint32_t>(s.first_corner);
-        p.count = s.count;
-        p.part = static_cast<short>(s.part);
-        ordered.push_back(p);
-    }
-    std::vector<ModelCorner> corners;
-    corners.reserve(source.corners.size());
-    for (const SourceCorner &c : source.corners)
-        corners.push_back(
-            {static_cast<std::uint32_t>(c.position), static_cast<std::uint32_t>(c.normal), c.colour, c.uvw});
+    model->polygons = polygons;
+    release(source.normals_order);
+    release(source.polygons);
+    release(place);
+
+    static_assert(sizeof(ModelCorner) == sizeof(SourceCorner) &&
+                  offsetof(ModelCorner, position) == offsetof(SourceCorner, position) &&
+                  offsetof(ModelCorner, normal) == offsetof(SourceCorner, normal) &&
+                  offsetof(ModelCorner, colour) == offsetof(SourceCorner, colour) &&
+                  offsetof(ModelCorner, uvw) == offsetof(SourceCorner, uvw));
+    auto *corners = block_of<ModelCorner>(source.corners.size());
+    if (!corners && !source.corners.empty())
+        return nullptr;
+    if (corners) // every index was checked against its table by the reader, so none is negative
+        std::memcpy(static_cast<void *>(corners), source.corners.data(), source.corners.size() * sizeof(ModelCorner));
+    model->corners = corners;
+    release(source.corners);
 
     std::vector<ModelPartRecord> parts;
     for (const ModelPart &part : source.parts)
         parts.push_back({part.colour_number, part.registered});
-    if (!copy_into(source.positions, model->positions) || !copy_into(normals, model->normals) ||
-        !copy_into(source.colours, model->colours) || !copy_into(source.uvws, model->uvws) ||
-        !copy_into(corners, model->corners) || !copy_into(ordered, model->polygons) || !copy_into(parts, model->parts))
+    if (!copy_into(source.positions, model->positions) || !copy_into(source.colours, model->colours) ||
+        !copy_into(source.uvws, model->uvws) || !copy_into(parts, model->parts))
         return nullptr;
+    release(source.positions);
     model->part_count = static_cast<std::uint32_t>(parts.size());
-    model->polygon_count = static_cast<std::uint32_t>(ordered.size());
-    model->empty = ordered.empty();
+    model->polygon_count = static_cast<std::uint32_t>(polygon_count);
+    model->empty = polygon_count == 0;
     BoundingBox box{{FarDistance, FarDistance, FarDistance}, {-FarDistance, -FarDistance, -FarDistance}};
-    for (const ModelPolygon &p : ordered) {
-        box.min = {std::min(box.min.x, p.box.min.x), std::min(box.min.y, p.box.min.y),
-                   std::min(box.min.z, p.box.min.z)};
-        box.max = {std::max(box.max.x, p.box.max.x), std::max(box.max.y, p.box.max.y),
-                   std::max(box.max.z, p.box.max.z)};
+    for (std::size_t k = 0; k < polygon_count; ++k) {
+        const BoundingBox &b = polygons[k].box;
+        box.min = {std::min(box.min.x, b.min.x), std::min(box.min.y, b.min.y), std::min(box.min.z, b.min.z)};
+        box.max = {std::max(box.max.x, b.max.x), std::max(box.max.y, b.max.y), std::max(box.max.z, b.max.z)};
     }
     model->box = box;
-    if (ordered.size() >= HierarchyMinimum) {
-        std::vector<std::optional<BoundingBox>> boxes;
-        boxes.reserve(ordered.size());
-        for (const ModelPolygon &p : ordered) {
-            BoundingBox b = p.box;
-            widen_for_rounding(b); // the hierarchy's slab test rounds otherwise than the polygon's
-            boxes.emplace_back(b);
+    if (polygon_count >= HierarchyMinimum) {
+        std::vector<GroupAccel::Entry> entries(polygon_count);
+        for (std::size_t k = 0; k < polygon_count; ++k) {
+            entries[k] = {polygons[k].box, static_cast<int>(k)};
+            widen_for_rounding(entries[k].box); // the hierarchy's slab test rounds otherwise than the polygon's
         }
         GroupAccel &hierarchy = render_context().model_hierarchies.emplace_back();
-        build_hierarchy(hierarchy, boxes);
+        build_hierarchy(hierarchy, std::move(entries));
         model->hierarchy = &hierarchy;
     }
     return model;
@@ -235,56 +351,22 @@ short intersect_model(const ModelInstance &instance, bool from_eye)
     // A ray sent from a surface of the model does not find the polygon it starts on.
     const ShadingStack &stack = shading_stack();
     const void *start = !from_eye && stack.level > 0 ? stack.entries[stack.level - 1].HitPart : nullptr;
-    const point origin = from_eye ? point() : E;
-    // The polygons whose boxes the ray can meet, in the walk's order: every other fails its
-    // box test below, so the records are those of the whole walk.
-    thread_local std::vector<int> along;
-    std::uint32_t count = model.polygon_count;
-    if (model.hierarchy) {
-        instances_along_ray(*model.hierarchy, origin, I, along);
-        count = static_cast<std::uint32_t>(along.size());
+    // With the hierarchy, the polygons whose boxes the ray cannot meet are left out: each would
+    // fail its own box test, so the records are those of the whole walk.
+    RayOfModel ray{model, instance.facing, from_eye, start, from_eye ? point() : E, {}, {}};
+    if (!model.hierarchy) {
+        for (std::uint32_t order = 0; order < model.polygon_count; ++order)
+            walk(ray, order);
+    } else if (instance.facing == FACING_FORCE) {
+        // What `force` hands to the back depends on the order the walk meets the polygons in.
+        thread_local std::vector<int> along;
+        instances_along_ray(*model.hierarchy, ray.origin, I, along);
+        for (int order : along)
+            walk(ray, static_cast<std::uint32_t>(order));
+    } else {
+        nearest_entries(*model.hierarchy, ray.origin, I, nearest, &ray);
     }
-    Best front, back;
-    for (std::uint32_t n = 0; n < count; ++n) {
-        const std::uint32_t k = model.hierarchy ? static_cast<std::uint32_t>(along[n]) : n;
-        const ModelPolygon &polygon = model.polygons[k];
-        if (&polygon == start || !meets_box(polygon.box, origin))
-            continue;
-        const double a = dot(polygon.normal, I);
-        if (!(a <= -SurfaceEpsilonDouble || a >= SurfaceEpsilonDouble))
-            continue;
-        const double side = from_eye ? double(polygon.constant) : dot(polygon.normal, E) + double(polygon.constant);
-        const double t = -side / a;
-        if (!(t >= SurfaceEpsilonDouble))
-            continue;
-        const point p = origin + float(t) * I;
-        Weights w;
-        const int fan = fan_at(model, polygon, p, w);
-        if (fan == 0)
-            continue;
-        switch (instance.facing) {
-        case FACING_BOTH:
-            if (a > 0 && t < back.distance)
-                back.take(t, &polygon, fan, w);
-            else if (t < front.distance)
-                front.take(t, &polygon, fan, w);
-            break;
-        case FACING_RIGHT:
-            if (t < back.distance)
-                back.take(t, &polygon, fan, w);
-            break;
-        case FACING_FORCE:
-            if (t < front.distance)
-                front.take(t, &polygon, fan, w);
-            else if (t < back.distance)
-                back.take(t, &polygon, fan, w);
-            break;
-        default: // FACING_LEFT
-            if (t < front.distance)
-                front.take(t, &polygon, fan, w);
-            break;
-        }
-    }
+    const Best &front = ray.front, &back = ray.back;
     const Best *chosen = nullptr;
     float entry = -FarDistance, exit = FarDistance;
     const bool has_front = front.polygon != nullptr, has_back = back.polygon != nullptr;

@@ -16,7 +16,8 @@
 namespace fotrel {
 namespace {
 
-void grow(BoundingBox &box, const BoundingBox &other)
+// Called for every entry at every level of a build: kept inline.
+[[gnu::always_inline]] inline void grow(BoundingBox &box, const BoundingBox &other)
 {
     box.min = {std::min(box.min.x, other.min.x), std::min(box.min.y, other.min.y), std::min(box.min.z, other.min.z)};
     box.max = {std::max(box.max.x, other.max.x), std::max(box.max.y, other.max.y), std::max(box.max.z, other.max.z)};
@@ -54,8 +55,8 @@ BoundingBox entries_box(const Entries &entries, int first, int count)
 }
 
 // Orders entries [first, first + count) so that the first count / 2 have the lower centres
-// along the longest axis of their bounds.
-void split_entries(Entries &entries, int first, int count)
+// along the longest axis of their bounds; returns count / 2.
+int split_at_median(Entries &entries, int first, int count)
 {
     const BoundingBox box = entries_box(entries, first, count);
     const point extent = box.max - box.min;
@@ -63,6 +64,98 @@ void split_entries(Entries &entries, int first, int count)
     auto begin = entries.begin() + first;
     std::nth_element(begin, begin + count / 2, begin + count,
                      [axis](const auto &a, const auto &b) { return centre(a.box, axis) < centre(b.box, axis); });
+    return count / 2;
+}
+
+float coordinate(const point &p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+// Half the surface of a box: what the chance that a ray meets it is proportional to.
+float half_area(const BoundingBox &box)
+{
+    const point e = box.max - box.min;
+    return e.x * e.y + e.y * e.z + e.z * e.x;
+}
+
+constexpr int Bins = 16;
+
+// The bin of a centre along an axis whose centres span [low, low + Bins / scale].
+int bin_of(float centre_coordinate, float low, float scale)
+{
+    const float at = (centre_coordinate - low) * scale;
+    return at >= float(Bins - 1) ? Bins - 1 : at > 0 ? static_cast<int>(at) : 0; // a NaN goes to bin 0
+}
+
+// Splits entries [first, first + count) in two where the surface-area heuristic finds the
+// cheapest cut between bins of their centres along one axis: the sum over both parts of the
+// part's entries times its box's surface. Returns the size of the first part, which holds the
+// lower bins; a median split when no cut separates any entries.
+int split_by_area(Entries &entries, int first, int count)
+{
+    BoundingBox centres = empty_box();
+    for (int i = first; i < first + count; ++i) {
+        const BoundingBox &b = entries[static_cast<std::size_t>(i)].box;
+        const point c = b.min + b.max;
+        grow(centres, {c, c});
+    }
+    float low[3], scale[3];
+    bool spread[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = coordinate(centres.min, axis);
+        const float width = coordinate(centres.max, axis) - low[axis];
+        spread[axis] = width > 0 && std::isfinite(width);
+        scale[axis] = spread[axis] ? float(Bins) / width : 0;
+    }
+    struct Bin {
+        BoundingBox box = empty_box();
+        int count = 0;
+    } bins[3][Bins];
+    // One pass over the entries fills the bins of all three axes.
+    for (int i = first; i < first + count; ++i) {
+        const BoundingBox &b = entries[static_cast<std::size_t>(i)].box;
+        for (int axis = 0; axis < 3; ++axis) {
+            Bin &bin = bins[axis][bin_of(centre(b, axis), low[axis], scale[axis])];
+            ++bin.count;
+            grow(bin.box, b);
+        }
+    }
+    float best_cost = std::numeric_limits<float>::infinity();
+    int best_axis = -1, best_bin = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!spread[axis])
+            continue;
+        // The cost of cutting after bin k, for every k: the upper parts swept from the top.
+        float upper_area[Bins];
+        int upper_count[Bins];
+        BoundingBox sweep = empty_box();
+        int swept = 0;
+        for (int k = Bins - 1; k > 0; --k) {
+            grow(sweep, bins[axis][k].box);
+            swept += bins[axis][k].count;
+            upper_area[k] = half_area(sweep);
+            upper_count[k] = swept;
+        }
+        sweep = empty_box();
+        swept = 0;
+        for (int k = 0; k < Bins - 1; ++k) {
+            grow(sweep, bins[axis][k].box);
+            swept += bins[axis][k].count;
+            if (swept == 0 || upper_count[k + 1] == 0)
+                continue;
+            const float cost = half_area(sweep) * float(swept) + upper_area[k + 1] * float(upper_count[k + 1]);
+            if (cost < best_cost) {
+                best_cost = cost;
+                best_axis = axis;
+                best_bin = k;
+            }
+        }
+    }
+    if (best_axis < 0)
+        return split_at_median(entries, first, count);
+    const auto begin = entries.begin() + first;
+    const auto middle = std::partition(begin, begin + count, [&](const GroupAccel::Entry &entry) {
+        return bin_of(centre(entry.box, best_axis), low[best_axis], scale[best_axis]) <= best_bin;
+    });
+    return static_cast<int>(middle - begin);
 }
 
 void set_child(GroupAccel::Node &node, int slot, const BoundingBox &box, int child)
@@ -76,45 +169,83 @@ void set_child(GroupAccel::Node &node, int slot, const BoundingBox &box, int chi
     node.child[slot] = child;
 }
 
-// A node over entries [first, first + count): up to four entries side by side, or the four
-// quarters of two median splits, each an entry of its own or a node below.
-int build_node(GroupAccel &accel, Entries &entries, int first, int count)
-{
-    const int index = static_cast<int>(accel.nodes.size());
-    accel.nodes.emplace_back();
-    int ranges[4][2];
-    int parts = 0;
-    auto add = [&](int begin, int size) {
-        ranges[parts][0] = begin;
-        ranges[parts][1] = size;
-        ++parts;
-    };
-    if (count <= 4) {
-        for (int i = 0; i < count; ++i)
-            add(first + i, 1);
-    } else {
-        split_entries(entries, first, count);
-        const int halves[2][2] = {{first, count / 2}, {first + count / 2, count - count / 2}};
-        for (const auto &half : halves) {
-            split_entries(entries, half[0], half[1]);
-            add(half[0], half[1] / 2);
-            add(half[0] + half[1] / 2, half[1] - half[1] / 2);
-        }
+// Node levels split by the surface-area heuristic; below them the splits are medians, which
+// quarter the entries at every level, so a tree of 32-bit counts is at most AreaLevels + 16
+// levels deep.
+constexpr int AreaLevels = 20;
+// Fewer entries are split at their median: the bins' set-up would cost more than the split's
+// quality can save.
+constexpr int AreaMinimum = 16;
+
+// Builds the tree in two passes over the same splits: the first chooses them (ordering the
+// entries) and counts the nodes, the second allocates the nodes at once and fills them.
+struct TreeBuilder {
+    Entries &entries;
+    GroupAccel *accel = nullptr; // null in the first pass
+    std::vector<int> splits;     // each split's first part, in the order they are made
+    std::size_t replayed = 0;
+    std::size_t nodes = 0;
+
+    int split(int first, int count, int level)
+    {
+        if (accel)
+            return splits[replayed++];
+        const int size = level < AreaLevels && count > AreaMinimum ? split_by_area(entries, first, count)
+                                                                   : split_at_median(entries, first, count);
+        splits.push_back(size);
+        return size;
     }
-    for (int slot = 0; slot < 4; ++slot) {
-        const BoundingBox none{};
-        if (slot >= parts) {
-            set_child(accel.nodes[static_cast<std::size_t>(index)], slot, none, GroupAccel::Empty);
-            continue;
+
+    // A node over entries [first, first + count): up to four entries side by side, or the two
+    // parts of a split, each split again when it holds more than one entry; a part of one entry
+    // is that entry, a larger one a node below.
+    int node(int first, int count, int level)
+    {
+        const int index = static_cast<int>(nodes++);
+        if (accel)
+            accel->nodes.emplace_back();
+        int ranges[4][2];
+        int parts = 0;
+        auto add = [&](int begin, int size) {
+            ranges[parts][0] = begin;
+            ranges[parts][1] = size;
+            ++parts;
+        };
+        if (count <= 4) {
+            for (int i = 0; i < count; ++i)
+                add(first + i, 1);
+        } else {
+            const int half = split(first, count, level);
+            const int halves[2][2] = {{first, half}, {first + half, count - half}};
+            for (const auto &part : halves) {
+                if (part[1] == 1) {
+                    add(part[0], 1);
+                    continue;
+                }
+                const int quarter = split(part[0], part[1], level);
+                add(part[0], quarter);
+                add(part[0] + quarter, part[1] - quarter);
+            }
         }
-        const int begin = ranges[slot][0], size = ranges[slot][1];
-        const BoundingBox box = entries_box(entries, begin, size);
-        const int child =
-            size == 1 ? -1 - entries[static_cast<std::size_t>(begin)].order : build_node(accel, entries, begin, size);
-        set_child(accel.nodes[static_cast<std::size_t>(index)], slot, box, child);
+        for (int slot = 0; slot < 4; ++slot) {
+            if (!accel) {
+                if (slot < parts && ranges[slot][1] > 1)
+                    node(ranges[slot][0], ranges[slot][1], level + 1);
+                continue;
+            }
+            if (slot >= parts) {
+                set_child(accel->nodes[static_cast<std::size_t>(index)], slot, BoundingBox{}, GroupAccel::Empty);
+                continue;
+            }
+            const int begin = ranges[slot][0], size = ranges[slot][1];
+            const BoundingBox box = entries_box(entries, begin, size);
+            const int child =
+                size == 1 ? -1 - entries[static_cast<std::size_t>(begin)].order : node(begin, size, level + 1);
+            set_child(accel->nodes[static_cast<std::size_t>(index)], slot, box, child);
+        }
+        return index;
     }
-    return index;
-}
+};
 
 // The hierarchy over the boxes of `nodes`, entries keyed by their position.
 void build_boxes(GroupAccel &accel, const std::vector<const SceneNode *> &nodes)
@@ -285,6 +416,18 @@ inline unsigned meets(const GroupAccel::Node &node, const RegularRay &ray)
     near = slab_entry(_mm_load_ps(node.min_z), _mm_load_ps(node.max_z), ray.origin[2], ray.inverse[2], near, far);
     return ~static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(near, far))) & 0xfu;
 }
+
+// The same test, with the distance at which the ray enters each box.
+inline unsigned meets(const GroupAccel::Node &node, const RegularRay &ray, float entry[4])
+{
+    __m128 far = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 near = _mm_setzero_ps();
+    near = slab_entry(_mm_load_ps(node.min_x), _mm_load_ps(node.max_x), ray.origin[0], ray.inverse[0], near, far);
+    near = slab_entry(_mm_load_ps(node.min_y), _mm_load_ps(node.max_y), ray.origin[1], ray.inverse[1], near, far);
+    near = slab_entry(_mm_load_ps(node.min_z), _mm_load_ps(node.max_z), ray.origin[2], ray.inverse[2], near, far);
+    _mm_storeu_ps(entry, near);
+    return ~static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(near, far))) & 0xfu;
+}
 #endif
 
 std::unordered_map<const SceneInstance *, GroupAccel> &table() { return render_context().accelerations; }
@@ -329,13 +472,31 @@ void build_hierarchy(GroupAccel &accel, const std::vector<std::optional<Bounding
     Entries entries;
     for (int order = 0; order < static_cast<int>(boxes.size()); ++order) {
         const auto &box = boxes[static_cast<std::size_t>(order)];
-        if (box && !has_nan(*box))
+        if (box)
             entries.push_back({*box, order});
         else
             accel.unbounded.push_back(order);
     }
-    if (!entries.empty())
-        build_node(accel, entries, 0, static_cast<int>(entries.size()));
+    build_hierarchy(accel, std::move(entries));
+}
+
+void build_hierarchy(GroupAccel &accel, std::vector<GroupAccel::Entry> entries)
+{
+    const auto unbounded = std::stable_partition(entries.begin(), entries.end(),
+                                                 [](const GroupAccel::Entry &entry) { return !has_nan(entry.box); });
+    for (auto entry = unbounded; entry != entries.end(); ++entry)
+        accel.unbounded.push_back(entry->order);
+    std::sort(accel.unbounded.begin(), accel.unbounded.end());
+    entries.erase(unbounded, entries.end());
+    if (entries.empty())
+        return;
+    const int count = static_cast<int>(entries.size());
+    TreeBuilder builder{entries, nullptr, {}, 0, 0};
+    builder.node(0, count, 0);
+    accel.nodes.reserve(builder.nodes);
+    builder.accel = &accel;
+    builder.nodes = 0;
+    builder.node(0, count, 0);
 }
 
 void forget_acceleration()
@@ -420,9 +581,9 @@ inline void prefetch(const GroupAccel::Node &node)
 template <class Ray>
 void collect(const GroupAccel &accel, const Ray &ray, std::vector<int> &orders)
 {
-    // Each level of the tree at least halves the entries twice, so a 32-bit count of entries
-    // is at most 16 levels deep, and the stack holds at most three siblings per level.
-    int stack[64];
+    // The tree is at most AreaLevels + 16 levels deep, and the stack holds at most three
+    // siblings per level.
+    int stack[3 * (AreaLevels + 16) + 1];
     int depth = 0;
     stack[depth++] = 0;
     while (depth > 0) {
@@ -454,6 +615,67 @@ void instances_along_ray(const GroupAccel &accel, const point &E, const point &I
             collect(accel, ray, orders);
     }
     std::sort(orders.begin(), orders.end());
+}
+
+void nearest_entries(const GroupAccel &accel, const point &E, const point &I, EntryVisitor visit, void *context)
+{
+    float bound = std::numeric_limits<float>::infinity();
+    for (int order : accel.unbounded)
+        bound = visit(context, order);
+    if (accel.nodes.empty())
+        return;
+    const RayQuery query(E, I);
+#if defined(__SSE2__)
+    if (query.regular) {
+        // The distances of boxes and entries are both rounded: a box is skipped only when it
+        // starts clearly beyond the bound.
+        const auto beyond = [&bound](float near) { return near > bound + 1e-4f * bound + 1e-6f; };
+        const RegularRay ray(query);
+        struct Pending {
+            float near;
+            int child;
+        };
+        // As in `collect`, at most three siblings wait per level of the tree.
+        Pending stack[3 * (AreaLevels + 16) + 1];
+        int depth = 0;
+        stack[depth++] = {0, 0};
+        while (depth > 0) {
+            const Pending pending = stack[--depth];
+            if (beyond(pending.near))
+                continue;
+            if (pending.child < 0) {
+                bound = visit(context, -1 - pending.child);
+                continue;
+            }
+            const GroupAccel::Node &node = accel.nodes[static_cast<std::size_t>(pending.child)];
+            float entry[4];
+            Pending met[4];
+            int count = 0;
+            for (unsigned mask = meets(node, ray, entry); mask; mask &= mask - 1) {
+                const int slot = std::countr_zero(mask);
+                if (node.child[slot] == GroupAccel::Empty || beyond(entry[slot]))
+                    continue;
+                // Kept farthest first, so that the nearest is taken next.
+                int at = count++;
+                for (; at > 0 && met[at - 1].near < entry[slot]; --at)
+                    met[at] = met[at - 1];
+                met[at] = {entry[slot], node.child[slot]};
+            }
+            for (int k = 0; k < count; ++k) {
+                if (met[k].child >= 0)
+                    prefetch(accel.nodes[static_cast<std::size_t>(met[k].child)]);
+                stack[depth++] = met[k];
+            }
+        }
+        return;
+    }
+#endif
+    thread_local std::vector<int> orders;
+    orders.clear();
+    collect(accel, query, orders);
+    std::sort(orders.begin(), orders.end());
+    for (int order : orders)
+        visit(context, order);
 }
 
 } // namespace fotrel

@@ -68,8 +68,20 @@ inline const GroupAccel *acceleration(const SceneGroup *group) { return group->a
 /// meets, and of the unbounded ones, ascending.
 void instances_along_ray(const GroupAccel &accel, const point &E, const point &I, std::vector<int> &orders);
 
+/// Receives an entry's list order and returns the distance beyond which no entry is wanted.
+using EntryVisitor = float (*)(void *context, int order);
+
+/// Visits the entries whose boxes the ray E + t I (t >= 0) meets, and the unbounded ones, each
+/// once: the unbounded first, then the nearest box first, skipping every box that starts beyond
+/// the distance the last visit returned. A ray the boxes' distances cannot order (one parallel to
+/// an axis) visits every entry it meets, in list order.
+void nearest_entries(const GroupAccel &accel, const point &E, const point &I, EntryVisitor visit, void *context);
+
 /// Builds the hierarchy over the boxes of a list (none: an unbounded object), taken as they are.
 void build_hierarchy(GroupAccel &accel, const std::vector<std::optional<BoundingBox>> &boxes);
+/// Builds the hierarchy over the entries (an entry whose box has a coordinate that is not a
+/// number is unbounded).
+void build_hierarchy(GroupAccel &accel, std::vector<GroupAccel::Entry> entries);
 
 /// A camera-space box around everything the object's tree can report; false when it has none.
 bool object_bounds(const SceneNode *node, BoundingBox &box);

@@ -267,22 +267,39 @@ TEST_F(ModelKindTest, VniCornersGiveColourAndTextureCoordinates)
     EXPECT_EQ(plain->descriptor->mapping(plain->instance), 0);
 }
 
-// The hierarchy hands the walk exactly the polygons it would test: the same records, by every
-// facing rule, as the plain walk, for camera rays and for rays from anywhere.
+// Through the hierarchy a ray finds what the plain walk finds, by every facing rule, for camera
+// rays and for rays from anywhere: the same polygon, entry and exit. The model mixes a soup of
+// triangles, triangles given twice (crossings at exactly the same distance, where the walk keeps
+// the first it meets) and a sheet of quads sharing their edges, with rays aimed at its corners.
 TEST_F(ModelKindTest, TheHierarchyFindsWhatThePlainWalkFinds)
 {
     ModelFiles files;
     std::mt19937 random(7);
     std::uniform_real_distribution<float> spread(-2, 2);
+    const auto corner = [](float x, float y, float z) {
+        return "(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + ")";
+    };
     std::string soup;
     for (int i = 0; i < 300; ++i) {
         const float x = spread(random), y = spread(random), z = 6 + spread(random);
-        soup += "p (" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + "), (" +
-                std::to_string(x + spread(random) / 2) + "," + std::to_string(y + spread(random) / 2) + "," +
-                std::to_string(z + spread(random) / 2) + "), (" + std::to_string(x + spread(random) / 2) + "," +
-                std::to_string(y + spread(random) / 2) + "," + std::to_string(z + spread(random) / 2) + ");\n";
+        const std::string triangle =
+            "p " + corner(x, y, z) + ", " +
+            corner(x + spread(random) / 2, y + spread(random) / 2, z + spread(random) / 2) + ", " +
+            corner(x + spread(random) / 2, y + spread(random) / 2, z + spread(random) / 2) + ";\n";
+        soup += triangle;
+        if (i % 5 == 0)
+            soup += triangle;
     }
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) {
+            const float x0 = 0.25f * float(i) - 1.5f, y0 = 0.25f * float(j) - 1.5f;
+            const auto z = [](float x, float y) { return 7 + 0.3f * x * y; };
+            soup += "p " + corner(x0, y0, z(x0, y0)) + ", " + corner(x0 + 0.25f, y0, z(x0 + 0.25f, y0)) + ", " +
+                    corner(x0 + 0.25f, y0 + 0.25f, z(x0 + 0.25f, y0 + 0.25f)) + ", " +
+                    corner(x0, y0 + 0.25f, z(x0, y0 + 0.25f)) + ";\n";
+        }
     const std::string path = files.write("soup.mode", soup);
+    std::uniform_int_distribution<int> grid(0, 12);
     for (const char *turn : {"both", "left", "right", "force"}) {
         SCOPED_TRACE(turn);
         SceneNode *node = model(path, turn);
@@ -292,10 +309,14 @@ TEST_F(ModelKindTest, TheHierarchyFindsWhatThePlainWalkFinds)
         ASSERT_NE(polygon_model.hierarchy, nullptr);
         const fotrel::GroupAccel *hierarchy = polygon_model.hierarchy;
         int hits = 0;
-        for (int k = 0; k < 3000; ++k) {
+        for (int k = 0; k < 6000; ++k) {
             const bool from_eye = k % 2 == 0;
             const point origin = from_eye ? point() : point(spread(random), spread(random), spread(random) * 2);
-            const point towards{spread(random), spread(random), 6 + spread(random)};
+            point towards{spread(random), spread(random), 6 + spread(random)};
+            if (k % 3 == 0) { // a corner of the sheet's quads
+                const float x = 0.25f * float(grid(random)) - 1.5f, y = 0.25f * float(grid(random)) - 1.5f;
+                towards = {x, y, 7 + 0.3f * x * y};
+            }
             aim(origin, towards - origin);
             short found[2];
             float entries[2], exits[2];
@@ -317,7 +338,7 @@ TEST_F(ModelKindTest, TheHierarchyFindsWhatThePlainWalkFinds)
                 EXPECT_EQ(parts[0], parts[1]) << k;
             }
         }
-        EXPECT_GT(hits, 300);
+        EXPECT_GT(hits, 1500);
     }
 }
 
