@@ -174,7 +174,23 @@ std::vector<int> render_full_scene(int threads)
     const char *pyramid_name = pyramid_file.c_str();
     SceneNode *pyramid = RiPrimitive("mode", "name", &pyramid_name, RI_NULL);
     std::filesystem::remove(pyramid_file);
-    SceneNode *objects[] = {carved, mirror, glass, sail, floor, blob, ring, pyramid};
+    // The example's DXF vase and VNI ball: models big enough for their polygon hierarchies.
+    const std::filesystem::path examples = std::filesystem::path(__FILE__).parent_path() / "../../../examples/models";
+    const std::string vase_file = (examples / "vase.dxf").string(), ball_file = (examples / "ball.vni").string();
+    const char *vase_name = vase_file.c_str(), *ball_name = ball_file.c_str();
+    RiAttributeBegin();
+    RiTranslate(-0.6f, -1, 7);
+    RiScale(1.5f, 1.5f, 1.5f);
+    SceneNode *vase = RiPrimitive("dxf", "name", &vase_name, RI_NULL);
+    RiAttributeEnd();
+    RiAttributeBegin();
+    RiTranslate(2.3f, 1.1f, 6.5f);
+    RiScale(2, 2, 2);
+    SceneNode *ball = RiPrimitive("vni", "name", &ball_name, RI_NULL);
+    RiAttributeEnd();
+    EXPECT_NE(vase, nullptr);
+    EXPECT_NE(ball, nullptr);
+    SceneNode *objects[] = {carved, mirror, glass, sail, floor, blob, ring, pyramid, vase, ball};
     for (SceneNode *object : objects) {
         RiPrimitiveBegin(object);
         for (t_raylight *light : {lamp, strip}) {
