@@ -4,13 +4,7 @@
 
 namespace fotrel {
 
-const ShaderEntry DisplacementShaders[] = {TableEnd};
 const ShaderEntry DeformationShaders[] = {TableEnd};
-const ShaderEntry TextureShaders[] = {TableEnd};
-const ShaderEntry PainterShaders[] = {TableEnd};
-const ShaderEntry HitShaders[] = {TableEnd};
-const ShaderEntry MappingShaders[] = {TableEnd};
-const ShaderEntry MetaWeightShaders[] = {TableEnd};
 const ShaderEntry BackgroundShaders[] = {TableEnd};
 
 } // namespace fotrel

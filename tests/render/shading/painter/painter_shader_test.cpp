@@ -1,0 +1,2 @@
+// The painter shaders.
+#include <gtest/gtest.h>

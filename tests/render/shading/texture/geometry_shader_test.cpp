@@ -1,0 +1,2 @@
+// The displacement, hit and meta-weight shaders.
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// The texture and mapping-coordinate shaders.
+#include <gtest/gtest.h>
