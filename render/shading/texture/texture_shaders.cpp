@@ -1,9 +1,8 @@
-// The texture shaders and the mapping-coordinate shaders.
+// The texture shaders.
 #include "render/shading/shader_tables.h"
 
 namespace fotrel {
 
 const ShaderEntry TextureShaders[] = {TableEnd};
-const ShaderEntry MappingShaders[] = {TableEnd};
 
 } // namespace fotrel
