@@ -3,6 +3,9 @@
 // binding function of every row of the built-in table.
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
 #include "binding.h"
 #include "interpreter.h"
 
@@ -56,6 +59,18 @@ bool param_pairs(BuiltinCall &call, ParamPairs &out);
 /// null and its list empty, and the renderer decides what that means (`Texture` alone empties
 /// the texture list). False after reporting the parameter error.
 bool name_and_pairs(BuiltinCall &call, const char *&name, ParamPairs &out);
+
+/// The texts of file names taken from the script's folder, held while the call runs.
+struct ScriptFileNames {
+    std::string paths[SlotsMax / 2 + 1];
+    const char *texts[SlotsMax / 2 + 1] = {};
+};
+/// Replaces each text value of a parameter named in `names` by the file it names: a relative
+/// name is taken from the folder of the script that runs (the script runs from a temporary copy,
+/// and the program may have been started anywhere), as the scripts of a batch are found beside
+/// the batch.
+void resolve_file_names(const BuiltinCall &call, ParamPairs &params, std::initializer_list<const char *> names,
+                        ScriptFileNames &held);
 
 /// A float converted from a double result without overflow into undefined behaviour.
 float to_float(double x);

@@ -1,8 +1,10 @@
 // Turning argument slots into the renderer's argument forms: texts, handles and parameter lists.
 #include "binding_internal.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace script::binding {
 
@@ -61,6 +63,28 @@ bool name_and_pairs(BuiltinCall &call, const char *&name, ParamPairs &out)
         return true;
     name = text_arg(call, 0);
     return name && param_pairs(call, out);
+}
+
+void resolve_file_names(const BuiltinCall &call, ParamPairs &params, std::initializer_list<const char *> names,
+                        ScriptFileNames &held)
+{
+    const std::string &script = call.state.in_file;
+    const std::size_t slash = script.find_last_of('/');
+    if (slash == std::string::npos)
+        return; // the script is in the current folder
+    for (int i = 0; i < params.count; ++i) {
+        RiParam &pair = params.pairs[i];
+        if (pair.kind != RiValueKind::Text)
+            continue;
+        const char *name = *static_cast<const char *const *>(pair.value);
+        const bool file = std::any_of(names.begin(), names.end(),
+                                      [&pair](const char *wanted) { return std::strcmp(pair.name, wanted) == 0; });
+        if (!file || !name || name[0] == '/' || name[0] == '\0')
+            continue;
+        held.paths[i] = script.substr(0, slash + 1) + name;
+        held.texts[i] = held.paths[i].c_str();
+        pair.value = &held.texts[i];
+    }
 }
 
 float to_float(double x)

@@ -6,8 +6,6 @@
 #include "fotrel/scene.h"
 
 #include <cstring>
-#include <iterator>
-#include <string>
 
 namespace script::binding {
 
@@ -55,17 +53,6 @@ bool reads_model_file(const char *kind)
     return false;
 }
 
-// A relative file name in a script names a file beside the script, as the scripts of a batch
-// are found beside the batch: the script runs from a temporary copy, and the program may have
-// been started anywhere.
-std::string beside_script(const ScriptState &state, const char *name)
-{
-    if (name[0] == '/' || name[0] == '\0')
-        return name;
-    const std::size_t slash = state.in_file.find_last_of('/');
-    return slash == std::string::npos ? std::string(name) : state.in_file.substr(0, slash + 1) + name;
-}
-
 } // namespace
 
 T_TREE bind_bound(BuiltinCall &call)
@@ -90,18 +77,9 @@ T_TREE bind_primitive(BuiltinCall &call)
     ParamPairs params;
     if (!name_and_pairs(call, kind, params))
         return value_none();
-    std::string paths[std::size(params.pairs)];
-    const char *path_texts[std::size(params.pairs)] = {};
-    if (kind && reads_model_file(kind)) {
-        for (int i = 0; i < params.count; ++i) {
-            RiParam &pair = params.pairs[i];
-            if (pair.kind == RiValueKind::Text && std::strcmp(pair.name, "name") == 0) {
-                paths[i] = beside_script(call.state, *static_cast<const char *const *>(pair.value));
-                path_texts[i] = paths[i].c_str();
-                pair.value = &path_texts[i];
-            }
-        }
-    }
+    ScriptFileNames files;
+    if (kind && reads_model_file(kind))
+        resolve_file_names(call, params, {"name"}, files);
     SceneNode *primitive = RiPrimitiveV(kind, params.pairs);
     remember(primitive, HandleKind::Object);
     return value_handle(primitive);

@@ -11,14 +11,20 @@ namespace {
 using NamedOperation = void (*)(const char *name, const RiParam *params);
 using LightOperation = t_raylight *(*)(const char *name, const RiParam *params);
 
+// The parameters of built-in shaders that name image files.
+constexpr std::initializer_list<const char *> FileParameters = {"mapname", "marks", "slidename"};
+
 // name [parameter value]...
 template <NamedOperation operation>
 T_TREE named_call(BuiltinCall &call)
 {
     const char *name;
     ParamPairs params;
-    if (name_and_pairs(call, name, params))
-        operation(name, params.pairs);
+    if (!name_and_pairs(call, name, params))
+        return value_none();
+    ScriptFileNames files;
+    resolve_file_names(call, params, FileParameters, files);
+    operation(name, params.pairs);
     return value_none();
 }
 
@@ -30,6 +36,8 @@ T_TREE light_call(BuiltinCall &call)
     ParamPairs params;
     if (!name_and_pairs(call, name, params))
         return value_none();
+    ScriptFileNames files;
+    resolve_file_names(call, params, FileParameters, files);
     t_raylight *light = operation(name, params.pairs);
     remember(light, HandleKind::Light);
     return value_handle(light);

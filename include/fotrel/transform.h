@@ -37,6 +37,11 @@ FOTREL_API point *RiTransformPoints(const char *from, const char *to, int n, poi
 FOTREL_API point transform(const char *from, const char *to, const point &p);
 /// Returns p carried from camera space to space `to`.
 FOTREL_API point transform(const char *to, const point &p);
+/// Returns c converted from the colour space `from` to `to`: "rgb", "hsv" (h in degrees, s and v
+/// in 0..1), "xyz", "xyY" or "YIQ", passing through RGB (from "rgb" only to another space).
+/// Any other pair reports "%sから%sへの変換はサポートしていません" and returns black. c is not
+/// changed; it is taken by reference so that a braced list still names a point.
+FOTREL_API color transform(const char *from, const char *to, color &c);
 /// Returns p * m with translation.
 FOTREL_API point eyetransform(const point &p, const float m[][4]);
 /// Returns v * m without translation (upper-left 3x3 only).
