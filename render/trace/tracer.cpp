@@ -100,8 +100,18 @@ void prepare_surface(GraphicsState &attributes, const SceneNode &leaf)
     if (!texture_coordinates(attributes))
         return;
     run_shader(attributes.displacement);
-    for (const t_rayshader *texture = attributes.textures; texture; texture = texture->next)
+    // each texture, most recent first, lays its colour and opacity over what the ones before left
+    const auto lay_over = [](color &under, const color &over) {
+        const float *a = shading::TextureBlend;
+        under = {(1 - a[0]) * under.r + over.r, (1 - a[1]) * under.g + over.g, (1 - a[2]) * under.b + over.b};
+    };
+    for (const t_rayshader *texture = attributes.textures; texture; texture = texture->next) {
+        if (!texture->table || !texture->table->shade)
+            continue;
         run_shader(texture);
+        lay_over(shading::Cs, shading::Ci);
+        lay_over(shading::Os, shading::Oi);
+    }
 }
 
 // The group of an object that was instanced without a primitive block: no lights, nothing
