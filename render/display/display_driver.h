@@ -45,6 +45,9 @@ public:
     virtual void line(const short segment[4], const float colour[3]) { (void)segment, (void)colour; }
     /// Whether the display name is the caller's memory buffer rather than a file name.
     virtual bool takes_buffer() const { return false; }
+    /// Whether seek moves the position to the pixel it names; the file and memory displays
+    /// write strictly in sequence.
+    virtual bool seeks_pixels() const { return true; }
 };
 
 /// What RiDisplay hands the driver it initialises, and what the driver sets.

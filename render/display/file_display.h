@@ -31,6 +31,7 @@ public:
     void write(const std::uint16_t *words, int count) override;
     /// Writes are strictly sequential: returns the bytes before the current position.
     long seek(long offset, int mode) override;
+    bool seeks_pixels() const override { return false; }
     bool failed() const override { return failed_; }
 
     long lines_written() const { return lines_written_; }

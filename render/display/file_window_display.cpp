@@ -30,6 +30,7 @@ public:
         return file_.seek(offset, mode);
     }
     bool failed() const override { return file_.failed(); }
+    bool seeks_pixels() const override { return false; } // the file writes in sequence
     bool has_line() const override { return true; }
     void line(const short segment[4], const float colour[3]) override { window_.line(segment, colour); }
 

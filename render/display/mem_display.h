@@ -26,6 +26,7 @@ public:
     /// Does not move: returns the bytes stored since the start of the buffer.
     long seek(long offset, int mode) override;
     bool takes_buffer() const override { return true; }
+    bool seeks_pixels() const override { return false; }
 
 private:
     int words_per_pixel_;

@@ -4,6 +4,7 @@
 
 #include "fotrel/types.h"
 #include "render/output/primary_ray.h"
+#include "render/shading/random.h"
 
 #include <cstdint>
 #include <map>
@@ -66,11 +67,15 @@ struct RenderProgress {
     // to hand to a worker.
     std::map<int, std::vector<std::uint16_t>> batch_lines;
     int batch_next = 0;
-    // Painter mode: one bit per image position for the current pass, of 32 passes.
+    // Painter mode: one bit per image position not painted since the bitmap was last cleared,
+    // 32 passes of strokes, and the strokes' own random stream, started afresh for each render
+    // so that a scene paints the same way every time.
     unsigned char *painted = nullptr;
     long paint_columns = 0, paint_rows = 0, paint_cells = 0;
     long strokes_per_pass = 1, stroke = 0;
     int pass = 0;
+    Random paint_random;
+    std::vector<std::uint16_t> paint_frame; // for displays that write in sequence, else empty
 };
 
 } // namespace fotrel

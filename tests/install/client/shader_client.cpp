@@ -22,7 +22,10 @@ void check(bool ok, const std::string &what)
     }
 }
 
-bool near(const color &a, const color &b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) < 1e-4f; }
+bool near(const color &a, const color &b)
+{
+    return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) < 1e-4f;
+}
 
 // A white wall across the view, shown in its own colour by the constant surface; with `checker`
 // a checker texture of 4 squares per unit of its mapping, with `painter` the painter of that name.
@@ -44,7 +47,7 @@ std::vector<unsigned char> render(bool checker, const char *painter)
         RiTexture("checker", "frequency", &frequency, "blackcolor", &black, RI_NULL);
     }
     const point facing{0, 0, -1}, at{0, 0, 4};
-    const float period = 2;
+    const float period = 8;
     RiSolidInstance(RiPrimitive("plane", "Pn", &facing, "Pd", &at, "du", &period, "dv", &period, RI_NULL));
     RiWorldEnd();
     while (RiRayExec(1) == 0) {
@@ -62,7 +65,8 @@ int main()
     check(near(transform("YIQ", "rgb", yiq), red), "YIQ converts back to the same red");
 
     const std::vector<unsigned char> plain = render(false, nullptr), checked = render(true, nullptr);
-    check(std::set<unsigned char>(plain.begin(), plain.end()) == std::set<unsigned char>{255}, "the plain wall is white");
+    check(std::set<unsigned char>(plain.begin(), plain.end()) == std::set<unsigned char>{255},
+          "the plain wall is white");
     std::set<unsigned char> values(checked.begin(), checked.end());
     check(values.count(0) && values.count(255), "the checker shows black and white squares");
     int changes = 0;
@@ -70,15 +74,27 @@ int main()
         changes += checked[(Height / 2 * Width + x) * 3] != checked[(Height / 2 * Width + x - 1) * 3];
     check(changes >= 2, "the squares alternate along a row");
 
-    // The paint pass visits positions at random: a pixel it painted carries the rendered colour.
+    // The painter that stamps each pixel in its own colour paints the same checker; only pixels
+    // near the squares' edges may differ, where the two renders' jittered samples fall otherwise.
     const std::vector<unsigned char> painted = render(true, "beta");
-    std::size_t same = 0, foreign = 0;
-    for (std::size_t i = 0; i < painted.size(); ++i) {
-        same += painted[i] == checked[i];
-        foreign += painted[i] != checked[i] && painted[i] != 0;
-    }
-    check(foreign == 0, "every painted pixel has the rendered colour");
-    check(same > painted.size() * 3 / 4, "the painter paints most of the image");
+    const auto at = [&](const std::vector<unsigned char> &image, int x, int y) { return image[(y * Width + x) * 3]; };
+    int inside = 0, different = 0;
+    const auto uniform_around = [&](int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (at(checked, x + dx, y + dy) != at(checked, x, y))
+                    return false;
+        return true;
+    };
+    for (int y = 2; y + 2 < Height; ++y)
+        for (int x = 2; x + 2 < Width; ++x) {
+            const unsigned char value = at(checked, x, y);
+            if (!uniform_around(x, y))
+                continue;
+            ++inside;
+            different += at(painted, x, y) != value;
+        }
+    check(inside > Width * Height / 3 && different == 0, "the painter paints every pixel in its rendered colour");
     if (failures == 0)
         std::printf("shader client: colour conversion, a texture and a painter by name work\n");
     return failures == 0 ? 0 : 1;
