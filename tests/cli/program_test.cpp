@@ -230,12 +230,12 @@ TEST(Program, TheExamplesRender)
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "Vantelo: レンダリングを終了しました\n"); // no message but the last
     // Every example in all.rat, at its own size.
-    for (int scene = 1; scene <= 13; ++scene) {
+    for (int scene = 1; scene <= 17; ++scene) {
         const Picture p = read_png(w.path() / ("example-" + std::to_string(scene) + ".png"));
         EXPECT_EQ(p.width, 400) << scene;
         EXPECT_EQ(p.height, 300) << scene;
     }
-    EXPECT_FALSE(fs::exists(w.path() / "example-14.png"));
+    EXPECT_FALSE(fs::exists(w.path() / "example-18.png"));
     EXPECT_TRUE(fs::exists(w.path() / "scene.rgb")); // the file display writes where it runs
 }
 
