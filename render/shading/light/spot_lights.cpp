@@ -159,15 +159,9 @@ void slide_setparam(void *block, ParamList &params)
     const bool complete = read_params(params, message, SlideRows, s);
     SlideProjector &light =
         *new (block) SlideProjector{.from = s.from_given ? to_camera(s.from) : s.from, .slidename = s.slidename};
-    if (!complete)
+    if (!bind_shader_map(complete, light.slidename, message, {s.swrap, s.twrap, s.depth}, light.map, light.swrap,
+                         light.twrap))
         return;
-    if (!light.slidename) {
-        RiErrorPrint(0, 0, message);
-        return;
-    }
-    light.swrap = wrap_code(s.swrap);
-    light.twrap = wrap_code(s.twrap);
-    light.map = open_shader_map(light.slidename, s.depth);
 
     // The slide's frame: x across the slide, y up it, both square to the axis.
     const point to = s.to_given ? to_camera(s.to) : s.to;

@@ -84,16 +84,8 @@ void height_map_setparam(void *block, ParamList &params, const char *message)
     HeightMapSettings s;
     const bool complete = read_settings(params, message, HeightMapRows<MapNameParameter>, s);
     auto &p = *new (block) HeightMapParams{.Km = s.Km, .mapname = s.mapname, .map = nullptr};
-    if (!complete)
-        return;
-    if (!p.mapname) {
-        RiErrorPrint(0, 0, message);
-        return;
-    }
-    p.channel = channel_code(s.type);
-    p.swrap = wrap_code(s.swrap);
-    p.twrap = wrap_code(s.twrap);
-    p.map = open_shader_map(p.mapname, s.depth);
+    if (bind_shader_map(complete, p.mapname, message, {s.swrap, s.twrap, s.depth}, p.map, p.swrap, p.twrap))
+        p.channel = channel_code(s.type);
 }
 
 // pits

@@ -3,7 +3,6 @@
 //
 // hitmap: holes where a map, tinted by "color", is dark in all three components.
 // screen: holes in the open part of each cell of the screen grid.
-#include "fotrel/frame.h"
 #include "fotrel/shading.h"
 #include "mipmap/mipmap.h"
 #include "render/params/param_table.h"
@@ -44,15 +43,7 @@ void hitmap_setparam(void *block, ParamList &params)
     HitmapSettings s;
     const bool complete = read_settings(params, message, HitmapRows, s);
     auto &p = *new (block) HitmapParams{.mapname = s.mapname, .tint = s.tint, .map = nullptr};
-    if (!complete)
-        return;
-    if (!p.mapname) {
-        RiErrorPrint(0, 0, message);
-        return;
-    }
-    p.swrap = wrap_code(s.swrap);
-    p.twrap = wrap_code(s.twrap);
-    p.map = open_shader_map(p.mapname, s.depth);
+    bind_shader_map(complete, p.mapname, message, {s.swrap, s.twrap, s.depth}, p.map, p.swrap, p.twrap);
 }
 
 // Keeps the hit where one component of the tinted map reaches 0.5; without a map every hit.

@@ -30,4 +30,20 @@ Map *open_shader_map(const char *name, float depth)
     return map;
 }
 
+bool bind_shader_map(bool complete, const char *name, const char *message, const MapSettings &settings, Map *&map,
+                     short &swrap, short &twrap)
+{
+    map = nullptr;
+    if (!complete)
+        return false;
+    if (!name) {
+        RiErrorPrint(0, 0, message);
+        return false;
+    }
+    swrap = wrap_code(settings.swrap);
+    twrap = wrap_code(settings.twrap);
+    map = open_shader_map(name, settings.depth);
+    return true;
+}
+
 } // namespace fotrel

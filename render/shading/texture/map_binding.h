@@ -13,4 +13,16 @@ short wrap_code(const char *name);
 /// the library's own message and returns null. A shader with a null map does nothing with it.
 Map *open_shader_map(const char *name, float depth);
 
+/// What a map shader's list says of its map besides the file's name.
+struct MapSettings {
+    const char *swrap, *twrap;
+    float depth;
+};
+
+/// The end of a map shader's binding. A list cut short (not `complete`, already reported) binds
+/// no map; a complete one without the file's `name` reports `message`; otherwise the wrap codes
+/// are set and the map is opened into `map` (null when it cannot be). True when a map was named.
+bool bind_shader_map(bool complete, const char *name, const char *message, const MapSettings &settings, Map *&map,
+                     short &swrap, short &twrap);
+
 } // namespace fotrel

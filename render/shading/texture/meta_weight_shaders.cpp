@@ -4,7 +4,6 @@
 //
 // metamap: W from a map, 1 where the channel is half bright.
 // metasin: W varying as a sine over s and t.
-#include "fotrel/frame.h"
 #include "fotrel/shading.h"
 #include "mipmap/mipmap.h"
 #include "render/params/param_table.h"
@@ -49,16 +48,8 @@ void metamap_setparam(void *block, ParamList &params)
     MetamapSettings s;
     const bool complete = read_settings(params, message, MetamapRows, s);
     auto &p = *new (block) MetamapParams{.Km = s.Km, .mapname = s.mapname, .channel = 0, .map = nullptr};
-    if (!complete)
-        return;
-    if (!p.mapname) {
-        RiErrorPrint(0, 0, message);
-        return;
-    }
-    p.channel = channel_code(s.type);
-    p.swrap = wrap_code(s.swrap);
-    p.twrap = wrap_code(s.twrap);
-    p.map = open_shader_map(p.mapname, s.depth);
+    if (bind_shader_map(complete, p.mapname, message, {s.swrap, s.twrap, s.depth}, p.map, p.swrap, p.twrap))
+        p.channel = channel_code(s.type);
 }
 
 // W = Km (v - 0.5) + 1 for the channel value v of the map; 1 without a map.

@@ -1,7 +1,6 @@
 // The texture shaders: texture and environment read a map of the map library, show_st, checker
 // and screen are patterns in the wrapped texture coordinates. Each leaves a colour in Ci, an
 // opacity in Oi and its blend weights in TextureBlend; the texture list lays them over Cs and Os.
-#include "fotrel/frame.h"
 #include "fotrel/graphics_state.h"
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
@@ -102,15 +101,7 @@ void map_texture_setparam(Block &block, ParamList &params, const char *message,
     block.A = s.A;
     if constexpr (requires { block.offset; })
         block.offset = s.offset;
-    if (!complete)
-        return;
-    if (!block.mapname) {
-        RiErrorPrint(0, 0, message);
-        return;
-    }
-    block.swrap = wrap_code(s.swrap);
-    block.twrap = wrap_code(s.twrap);
-    block.map = open_shader_map(block.mapname, s.depth);
+    bind_shader_map(complete, block.mapname, message, {s.swrap, s.twrap, s.depth}, block.map, block.swrap, block.twrap);
 }
 
 void texture_setparam(void *block, ParamList &params)
