@@ -225,6 +225,7 @@ TEST_F(AccelTest, LongSolidsGiveTheChainsEventsWhereEventsShareADistance)
     }
     for (const char *operation : {"union", "primitive"}) {
         RiBegin(nullptr);
+        testing_support::record_display(16, 12); // no file display in the folder the tests run in
         RiWorldBegin();
         SceneNode *row = RiSolidBegin(operation);
         for (int i = 0; i < 24; ++i) {
