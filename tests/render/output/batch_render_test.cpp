@@ -110,8 +110,9 @@ TEST_F(BatchTest, AnErrorOnAWorkerIsShownHereAndEndsTheRender)
 namespace {
 
 // Lights with shadows (a point light and an area light), plastic and metal surfaces, a
-// reflection, a transparent refracting sphere, CSG with a bound, a triangle, a blob, a torus, a
-// polygon model, a floor, fog and an imager: everything a worker touches while it traces.
+// reflection, a transparent refracting sphere, CSG with a bound, a triangle with a texture and
+// holes, a dented mirror, a blob with a meta weight, a torus, polygon models, a floor, fog and
+// an imager: everything a worker touches while it traces.
 std::vector<int> render_full_scene(int threads)
 {
     RiBegin(nullptr);
@@ -140,6 +141,7 @@ std::vector<int> render_full_scene(int threads)
     RiAttributeEnd();
     RiAttributeBegin();
     RiSurface("metal", "Ks", &shiny, RI_NULL);
+    RiDisplacement("dented", RI_NULL);
     const point c{1.2f, 0, 6.5f};
     SceneNode *mirror = RiPrimitive("sphere", "Sc", &c, RI_NULL);
     RiAttributeEnd();
@@ -150,10 +152,16 @@ std::vector<int> render_full_scene(int threads)
     SceneNode *glass = RiPrimitive("sphere", "Sc", &g, "Sr", &half, RI_NULL);
     RiAttributeEnd();
     const point p1{-2, -1, 8}, p2{2, -1, 8}, p3{0, 2, 9}, below{0, -1, 0};
+    RiAttributeBegin();
+    const float squares = 4;
+    RiTexture("checker", "frequency", &squares, RI_NULL);
+    RiHit("screen", RI_NULL);
     SceneNode *sail = RiPrimitive("triangle", "P1", &p1, "P2", &p2, "P3", &p3, RI_NULL);
+    RiAttributeEnd();
     SceneNode *floor = RiPrimitive("plane", "Pd", &below, RI_NULL);
     RiAttributeBegin();
     RiColor({0.3f, 0.8f, 0.4f});
+    RiMetaWeight("metasin", RI_NULL);
     SceneNode *blob = RiSolidBegin("primitive");
     const point m1{-0.6f, 1.2f, 4.5f}, m2{0.4f, 1.4f, 4.8f}, m3{1.2f, 1.2f, 4.5f}, stretch{1.5f, 0.6f, 0.6f};
     const float size = 0.9f;
