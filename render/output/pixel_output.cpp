@@ -58,6 +58,13 @@ void apply_exposure()
     using namespace shading;
     const ExposureRecord &exposure = render_context().options.exposure;
     float *channels[3] = {&Ci.r, &Ci.g, &Ci.b};
+    // With gamma 1 the power is the value itself (pow returns an exact result exactly), so the
+    // common case skips it.
+    if (exposure.inverse_gamma == 1) {
+        for (float *c : channels)
+            *c = static_cast<float>(double(*c) * double(exposure.gain));
+        return;
+    }
     for (float *c : channels)
         *c = static_cast<float>(std::pow(double(*c) * double(exposure.gain), exposure.inverse_gamma));
 }
