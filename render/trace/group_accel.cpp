@@ -300,10 +300,12 @@ void build_chains(SceneNode *object)
     while (!pending.empty()) {
         SceneNode *node = pending.back();
         pending.pop_back();
-        if (!node || node->type == NODE_PRIMITIVE)
+        // A chain met again (the object is instanced in several groups) was built with all
+        // that lies below it.
+        if (!node || node->type == NODE_PRIMITIVE || render_context().chains.contains(node))
             continue;
         const short type = static_cast<short>(node->type & ~NODE_OPENED);
-        if ((type == NODE_UNION || type == NODE_PRIMITIVE_SOLID) && !render_context().chains.contains(node)) {
+        if (type == NODE_UNION || type == NODE_PRIMITIVE_SOLID) {
             std::vector<SceneNode *> operands = chain_operands(node);
             if (operands.size() >= ChainMinimum) {
                 ChainAccel chain{type, operands, {}};

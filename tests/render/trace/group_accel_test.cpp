@@ -126,6 +126,25 @@ TEST_F(AccelTest, LongSolidsGiveTheSameImageThroughTheirHierarchy)
     EXPECT_EQ(render_chains(true), plain);
 }
 
+// A long solid instanced many times has one hierarchy, that of its whole chain: meeting it again
+// does not build hierarchies for the chain's inner nodes, one more each time.
+TEST_F(AccelTest, ASolidInstancedManyTimesHasOneHierarchy)
+{
+    begin_scene();
+    SceneNode *row = RiSolidBegin("union");
+    for (int i = 0; i < 20; ++i) {
+        const point centre{0.3f * float(i) - 3, 0, 6};
+        const float radius = 0.2f;
+        RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL);
+    }
+    RiSolidEnd();
+    for (int copy = 0; copy < 5; ++copy)
+        RiSolidInstance(row);
+    RiWorldEnd();
+    ASSERT_EQ(fotrel::render_context().chains.size(), 1u);
+    EXPECT_EQ(fotrel::chain_acceleration(row)->operands.size(), 20u);
+}
+
 // Events at one distance everywhere: a union of boxes that share their faces, and a primitive
 // solid of triangles, each a half space whose far end is at the same distance for all of them.
 std::vector<int> render_ties(bool accelerated)
