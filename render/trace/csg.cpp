@@ -143,17 +143,24 @@ t_csg *intersect_chain(const ChainAccel &chain, short kind)
         ~Nesting() { --depth; }
     } nesting(context.chain_depth);
     instances_along_ray(chain.boxes, shading::E, shading::I, orders);
+    // An operand the ray does not meet empties an intersection.
+    if (chain.type == NODE_INTERSECTION && orders.size() < chain.operands.size())
+        return nullptr;
+    // As in the plain walk, only unions and primitive solids go on once nothing is left.
+    const bool goes_on_empty = chain.type == NODE_UNION || chain.type == NODE_PRIMITIVE_SOLID;
     t_csg *result = nullptr;
     std::size_t next = 1; // the next position the plain walk merges at (the deepest is not merged)
     for (int order : orders) {
         const auto position = static_cast<std::size_t>(order);
         if (position > next)
             result = merge_nothing(chain.type, result, position - next);
+        if (!result && position > 0 && !goes_on_empty)
+            return nullptr;
         t_csg *operand = intersect_node(chain.operands[position], kind);
         if (position == 0)
             result = operand;
-        else if (operand || !strictly_ascending(result)) // else merging nothing changes nothing
-            result = merge(chain.type, result, operand);
+        else if (operand || !strictly_ascending(result) || chain.type == NODE_INTERSECTION)
+            result = merge(chain.type, result, operand); // else merging nothing changes nothing
         next = position + 1;
     }
     if (chain.operands.size() > next)

@@ -305,7 +305,8 @@ void build_chains(SceneNode *object)
         if (!node || node->type == NODE_PRIMITIVE || render_context().chains.contains(node))
             continue;
         const short type = static_cast<short>(node->type & ~NODE_OPENED);
-        if (type == NODE_UNION || type == NODE_PRIMITIVE_SOLID) {
+        if (type == NODE_UNION || type == NODE_PRIMITIVE_SOLID || type == NODE_DIFFERENCE ||
+            type == NODE_INTERSECTION) {
             std::vector<SceneNode *> operands = chain_operands(node);
             if (operands.size() >= ChainMinimum) {
                 ChainAccel chain{type, operands, {}};

@@ -33,11 +33,12 @@ struct GroupAccel {
     std::vector<Node> nodes;              // the root first
 };
 
-/// A long chain of one union or primitive solid (an n-ary solid) with its operands in a
-/// hierarchy of their boxes. Regrouping these operations does not change their result, so the
-/// operands the ray can meet are merged in chain order and the rest are skipped.
+/// A long chain of one operation (an n-ary solid) with its operands in a hierarchy of their
+/// boxes: the operands the ray can meet are merged in chain order and the rest are skipped. An
+/// operand a ray does not meet adds nothing to a union or a primitive solid, takes nothing from a
+/// difference and empties an intersection.
 struct ChainAccel {
-    short type;                        // NODE_UNION or NODE_PRIMITIVE_SOLID
+    short type;                        // NODE_UNION, NODE_PRIMITIVE_SOLID, NODE_DIFFERENCE, NODE_INTERSECTION
     std::vector<SceneNode *> operands; // in chain order: the deepest left operand first
     GroupAccel boxes;                  // the operands' boxes; `ordered` is not used
 };

@@ -126,6 +126,46 @@ TEST_F(AccelTest, LongSolidsGiveTheSameImageThroughTheirHierarchy)
     EXPECT_EQ(render_chains(true), plain);
 }
 
+// A ball with many holes cut out of it, and a lens where many balls overlap: the difference and
+// the intersection chains take only the operands a ray meets, with the plain walk's image.
+std::vector<int> render_cut_chains(bool accelerated)
+{
+    testing_support::RecordingDisplay &display = begin_scene();
+    SceneNode *holes = RiSolidBegin("difference");
+    const point centre{-1.2f, 0, 6};
+    const float size = 1.3f;
+    RiPrimitive("sphere", "Sc", &centre, "Sr", &size, RI_NULL);
+    for (int i = 0; i < 60; ++i) {
+        const float a = 0.7f * float(i), b = 0.37f * float(i);
+        const point hole{-1.2f + 1.3f * std::cos(a) * std::cos(b), 1.3f * std::sin(b),
+                         6 + 1.3f * std::sin(a) * std::cos(b)};
+        const float radius = 0.25f;
+        RiPrimitive("sphere", "Sc", &hole, "Sr", &radius, RI_NULL);
+    }
+    const point far_away{20, 20, 40}; // a hole no ray through the ball meets
+    RiPrimitive("sphere", "Sc", &far_away, RI_NULL);
+    RiSolidEnd();
+    RiSolidInstance(holes);
+    SceneNode *lens = RiSolidBegin("intersection");
+    for (int i = 0; i < 8; ++i) {
+        const float a = 0.8f * float(i);
+        const point ball{1.5f + 0.35f * std::cos(a), 0.35f * std::sin(a), 6};
+        RiPrimitive("sphere", "Sc", &ball, RI_NULL);
+    }
+    RiSolidEnd();
+    RiSolidInstance(lens);
+    RiWorldEnd();
+    EXPECT_EQ(fotrel::render_context().chains.size(), 2u);
+    return render_prepared(display, accelerated);
+}
+
+TEST_F(AccelTest, DifferenceAndIntersectionChainsGiveTheSameImageThroughTheirHierarchy)
+{
+    const std::vector<int> plain = render_cut_chains(false);
+    EXPECT_GT(std::set<int>(plain.begin(), plain.end()).size(), 40u);
+    EXPECT_EQ(render_cut_chains(true), plain);
+}
+
 // A long solid instanced many times has one hierarchy, that of its whole chain: meeting it again
 // does not build hierarchies for the chain's inner nodes, one more each time.
 TEST_F(AccelTest, ASolidInstancedManyTimesHasOneHierarchy)
