@@ -101,6 +101,10 @@ std::string parse_options(int argc, const char *const *argv, CliOptions &out)
             if (!no_value())
                 return "option --exact takes no value";
             out.exact = true;
+        } else if (name == "--stats") {
+            if (!no_value())
+                return "option --stats takes no value";
+            out.stats = true;
         } else if (name == "-q" || name == "--quiet") {
             if (!no_value())
                 return "option " + name + " takes no value";
@@ -150,6 +154,8 @@ const char *usage_text()
            "      --exact        step one image position at a time on this thread, the\n"
            "                     reference stepping (the image can differ from the threaded one\n"
            "                     where shaders draw pseudo-random numbers)\n"
+           "      --stats        after each finished scene, print the rays it traced: camera\n"
+           "                     rays and all rays (reflected, refracted, shadow, diffuse)\n"
            "  -q, --quiet        no progress line, and no line naming each image written\n"
            "  -h, --help         show this text\n"
            "      --version      show the version\n"

@@ -12,6 +12,7 @@ struct CliOptions {
     int width = 0, height = 0; ///< --size: the off-screen image; 0 for the default
     int threads = 0;           ///< --threads: worker threads, 0 for one per core
     bool exact = false;        ///< --exact: the single-step reference stepping
+    bool stats = false;        ///< --stats: print the rays each finished scene traced
     bool quiet = false;
     bool help = false;
     bool version = false;

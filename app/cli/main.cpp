@@ -10,6 +10,7 @@
 #include "fotrel/display.h"
 #include "fotrel/frame.h"
 #include "fotrel/platform.h"
+#include "fotrel/render.h"
 
 #include <algorithm>
 #include <csignal>
@@ -368,6 +369,11 @@ private:
             return;
         }
         if (finished) {
+            if (options_.stats) {
+                const RtRayCounts rays = RiRayCounts();
+                std::fprintf(stderr, "vantelo-render: %s: %llu camera rays, %llu rays in all\n", script.c_str(),
+                             rays.camera, rays.all);
+            }
             save_image();
             return;
         }

@@ -19,5 +19,11 @@ FOTREL_API short RiRayExecBatch(int step, int threads, double seconds);
 /// Where the prepared render stands: 0 nothing to trace (none prepared, or finished, or ended by
 /// an error), 1 work remains, 2 stopped by RiRayExec(0) and able to resume with step 2.
 FOTREL_API int RiRayExecState();
+/// The rays traced since RiWorldEnd last prepared a render: `camera` the rays from the camera
+/// (one per sample), `all` every ray (camera, reflected, refracted, shadow and diffuse rays).
+struct RtRayCounts {
+    unsigned long long camera, all;
+};
+FOTREL_API RtRayCounts RiRayCounts();
 /// Strokes per pass of the painter, relative to the number of image positions.
 FOTREL_API void RiPainterLoop(float factor);

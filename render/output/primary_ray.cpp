@@ -4,6 +4,7 @@
 #include "fotrel/sl_math.h"
 #include "render/core/render_context.h"
 #include "render/core/vector_math.h"
+#include "render/trace/ray_counts.h"
 #include "render/trace/trace_context.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ void SampleOffsets::next(float &a, float &b)
 short primary_ray(float sx, float sy, float jx, float jy, SampleOffsets &focus)
 {
     using namespace shading;
+    count_camera_ray();
     const RenderContext &context = render_context();
     const std::string &projection = context.options.projection;
     if (projection == "perspective") {

@@ -18,6 +18,7 @@
 #include "render/output/screen_setup.h"
 #include "render/output/wire_display.h"
 #include "render/trace/group_accel.h"
+#include "render/trace/ray_counts.h"
 #include "render/trace/trace_context.h"
 
 #include <algorithm>
@@ -270,6 +271,7 @@ void RiWorldEnd()
 {
     RenderContext &context = fotrel::render_context();
     ++context.generation;
+    fotrel::reset_ray_counts();
     if (!fotrel::prepare(context))
         return;
     fotrel::RenderProgress &progress = context.progress;
@@ -283,6 +285,12 @@ void RiWorldEnd()
     progress.running = progress.line < progress.traced_lines ? 1 : 0;
     if (!progress.running)
         context.display.driver->finish();
+}
+
+RtRayCounts RiRayCounts()
+{
+    const fotrel::RayTotals totals = fotrel::ray_totals();
+    return {totals.camera, totals.all};
 }
 
 short RiRayExec(int step)

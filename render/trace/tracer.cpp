@@ -7,6 +7,7 @@
 #include "render/core/vector_math.h"
 #include "render/shading/lights.h"
 #include "render/trace/group_accel.h"
+#include "render/trace/ray_counts.h"
 #include "render/trace/texture_coordinates.h"
 #include "render/trace/trace_context.h"
 
@@ -235,6 +236,7 @@ short trace(SceneGroup *group, short kind)
 
     short result = 0;
     MetaballSurface metaball;
+    count_ray();
     SceneInstance *hit = nearest_hit(group, kind);
     if (hit) {
         SceneNode &leaf = *CurrentSolid;

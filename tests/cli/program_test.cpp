@@ -90,6 +90,20 @@ TEST(Program, TheImageIsTheSameOnAnyNumberOfThreads)
     EXPECT_EQ(w.run({"--threads", "x", "sphere.ray"}).exit_code, 2);
 }
 
+// --stats counts the rays of each finished scene: one camera ray per pixel here, and nothing
+// else, since nothing is lit or reflected; the same on any number of threads.
+TEST(Program, StatsCountTheRaysOfEachScene)
+{
+    Workspace w;
+    w.write("sphere.ray", sphere_scene("Display \"scene\" \"window\" \"rgb\""));
+    for (const char *threads : {"1", "3"}) {
+        const ProgramResult r = w.run({"-q", "--stats", "--threads", threads, "--size", "64x48", "sphere.ray"});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_TRUE(has(r.err, "vantelo-render: sphere.ray: 3072 camera rays, 3072 rays in all\n")) << r.err;
+    }
+    EXPECT_EQ(w.run({"--stats=1", "sphere.ray"}).exit_code, 2);
+}
+
 TEST(Program, AnErrorThatEndsTheRenderExitsOne)
 {
     // 130 overlapping spheres in one union need more boundary events than a ray can merge.
