@@ -187,19 +187,19 @@ void add_sheet(RTCDevice device, RTCScene scene)
     rtcReleaseGeometry(g);
 }
 
-struct SceneSpec {
+struct BenchScene {
     const char *name;
     const char *objects;
     void (*add)(RTCDevice, RTCScene);
     std::array<float, 3> colour; // the objects' Color, for the picture
 };
 
-const SceneSpec Scenes[] = {
+const BenchScene Scenes[] = {
     {"spheres", "64 spheres (native sphere points)", add_spheres, {0.8f, 0.3f, 0.2f}},
     {"mesh", "20000 triangles", add_sheet, {0.7f, 0.5f, 0.8f}},
 };
 
-RTCScene build_scene(RTCDevice device, const SceneSpec &spec, FloorKind floor, RTCBuildQuality quality)
+RTCScene build_scene(RTCDevice device, const BenchScene &bench, FloorKind floor, RTCBuildQuality quality)
 {
     RTCScene scene = rtcNewScene(device);
     rtcSetSceneBuildQuality(scene, quality);
@@ -207,7 +207,7 @@ RTCScene build_scene(RTCDevice device, const SceneSpec &spec, FloorKind floor, R
         add_floor_triangles(device, scene);
     else
         add_floor_user(device, scene);
-    spec.add(device, scene);
+    bench.add(device, scene);
     rtcCommitScene(scene);
     return scene;
 }
@@ -467,7 +467,7 @@ int main(int argc, char **argv)
                 runs);
 
     const std::array<std::array<int, 2>, 2> sizes{{{1920, 1440}, {width, height}}};
-    for (const SceneSpec &spec : Scenes) {
+    for (const BenchScene &bench : Scenes) {
         std::vector<double> builds, build_cpus;
         RTCScene scene = nullptr;
         for (int r = -1; r < runs; ++r) { // the first build, not timed, warms the allocator
@@ -475,13 +475,13 @@ int main(int argc, char **argv)
                 rtcReleaseScene(scene);
             const double cpu = cpu_seconds();
             const auto start = Clock::now();
-            scene = build_scene(device, spec, floor, quality);
+            scene = build_scene(device, bench, floor, quality);
             if (r >= 0) {
                 builds.push_back(seconds_since(start));
                 build_cpus.push_back(cpu_seconds() - cpu);
             }
         }
-        std::printf("\n%s: %s + floor; scene build %.3f ms (cpu %.3f ms)\n", spec.name, spec.objects,
+        std::printf("\n%s: %s + floor; scene build %.3f ms (cpu %.3f ms)\n", bench.name, bench.objects,
                     1e3 * median(builds), 1e3 * median(build_cpus));
         for (auto [w, h] : sizes) {
             const Camera camera(w, h);
@@ -540,8 +540,8 @@ int main(int argc, char **argv)
             const Camera camera(width, height);
             std::vector<Hit> hits(std::size_t(width) * height);
             trace_single(scene, camera, &hits);
-            const std::string path = image + "-" + spec.name + ".ppm";
-            write_ppm(path, camera, hits, spec.colour);
+            const std::string path = image + "-" + bench.name + ".ppm";
+            write_ppm(path, camera, hits, bench.colour);
             std::printf("  wrote %s\n", path.c_str());
         }
         rtcReleaseScene(scene);
