@@ -10,6 +10,7 @@
 #include "render/shading/shader_tables.h"
 #include "render/shading/texture/map_binding.h"
 #include "render/shading/texture/screen_grid.h"
+#include "render/shading/texture/texture_corners.h"
 
 #include <cmath>
 #include <new>
@@ -152,8 +153,6 @@ short texture_shade(void *block)
     return 0;
 }
 
-float lerp(float a, float b, float x) { return a + (b - a) * x; }
-
 // The map is looked up in the direction of the reflected ray, in world space: the offset moves
 // the point of view inside the surrounding sphere.
 short environment_shade(void *block)
@@ -172,12 +171,9 @@ short environment_shade(void *block)
         p.map->MapSetMode(MapColor, p.swrap, p.twrap);
         p.map->MapDirection(&direction, &du, &dv);
         // through the corner coordinates, not wrapped: the map's own wrap modes apply
-        float ms = du, mt = dv;
-        if (const GraphicsState *g = CurrentAttributes) {
-            ms = lerp(lerp(g->texture_s[0], g->texture_s[1], du), lerp(g->texture_s[2], g->texture_s[3], du), dv);
-            mt = lerp(lerp(g->texture_t[0], g->texture_t[1], du), lerp(g->texture_t[2], g->texture_t[3], du), dv);
-        }
-        c = p.map->MapLookup(ms, mt, &Cs);
+        const TextureCoordinates at =
+            CurrentAttributes ? corner_coordinates(*CurrentAttributes, du, dv) : TextureCoordinates{du, dv};
+        c = p.map->MapLookup(at.s, at.t, &Cs);
     }
     give_map_colour(p, c);
     return 0;

@@ -1,10 +1,11 @@
-// The shadow screen: an occluder that is a grid of bars over the texture coordinates. Light
-// passes the holes whole and takes the surface colour where it meets a bar.
+// The shadow screen: an occluder that is a grid of bars over the texture coordinates (its block
+// keeps the frequency first). Light passes the holes whole and takes the surface colour where it
+// meets a bar.
 #include "fotrel/shading.h"
 #include "render/params/param_table.h"
+#include "render/shading/texture/screen_grid.h"
 #include "render/shading/volume/volume_shaders.h"
 
-#include <cmath>
 #include <new>
 
 namespace fotrel {
@@ -22,16 +23,14 @@ constexpr ParamRow<ScreenParams> ScreenRows[] = {
 
 void screen_setparam(void *block, ParamList &params)
 {
-    read_settings(params, "スクリーンのパラメータに誤りがある", ScreenRows, *new (block) ScreenParams{});
+    read_settings(params, ScreenGridMessage, ScreenRows, *new (block) ScreenParams{});
 }
 
 short screen_shade(void *block)
 {
     using namespace shading;
     const auto &p = *static_cast<const ScreenParams *>(block);
-    const float fs = std::fmod(p.frequency * s, 1.0f);
-    const float ft = std::fmod(p.frequency * t, 1.0f);
-    if (fs >= p.density && ft >= p.density) {
+    if (in_screen_opening(p.density, p.frequency, s, t)) {
         Oi = {0, 0, 0};
         Cl = {1, 1, 1};
     } else {
