@@ -29,11 +29,10 @@ point combine(double a, const point &p, double b, const point &q)
     return {weighted_sum(a, p.x, b, q.x), weighted_sum(a, p.y, b, q.y), weighted_sum(a, p.z, b, q.z)};
 }
 
-// v / m per component, formed in double.
-point divided(const point &v, float m)
-{
-    return {float(double(v.x) / double(m)), float(double(v.y) / double(m)), float(double(v.z) / double(m))};
-}
+// v / m per component. A quotient of two floats formed in double and rounded to float is the
+// float quotient itself (a double carries more than twice a float's digits), so the division
+// is done in float, where the three quotients cost about what one in double does.
+point divided(const point &v, float m) { return {v.x / m, v.y / m, v.z / m}; }
 
 } // namespace
 

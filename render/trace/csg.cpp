@@ -9,6 +9,7 @@
 #include "render/trace/trace_context.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace fotrel {
 
@@ -49,19 +50,25 @@ bool misses_bound(const GraphicsState *attributes, short kind)
     return miss;
 }
 
-t_csg *intersect_leaf(SceneNode *leaf, short kind)
+// The span of one primitive along the ray, as its leaf reports it; false when it reports none
+// (a miss, or a hit its hit shader rejects).
+bool leaf_span(SceneNode *leaf, short kind, HitInterval &interval)
 {
     const t_rayprimitivetbl &primitive = *leaf->descriptor;
     shading::HitAttribute = nullptr;
     shading::HitPart = nullptr;
     const auto intersect = kind == RAY_EYE ? primitive.intersect_eye : primitive.intersect;
     if (intersect(leaf->instance) == 0)
-        return nullptr;
-    HitInterval interval{shading::HitEntry, shading::HitExit, leaf, shading::HitPart,
-                         shading::HitAttribute ? shading::HitAttribute : leaf->attributes};
-    if (!primitive.group && interval.attributes && interval.attributes->hit && !passes_hit_test(interval))
-        return nullptr;
-    const short group = primitive.group ? EVENT_GROUP : 0;
+        return false;
+    interval = {shading::HitEntry, shading::HitExit, leaf, shading::HitPart,
+                shading::HitAttribute ? shading::HitAttribute : leaf->attributes};
+    return primitive.group || !interval.attributes || !interval.attributes->hit || passes_hit_test(interval);
+}
+
+// The entry and exit events of a leaf's span, sorted by distance.
+t_csg *leaf_events(const HitInterval &interval)
+{
+    const short group = interval.leaf->descriptor->group ? EVENT_GROUP : 0;
     MergeTable &table = trace_context().merge;
     t_csg *entry = new_event(table, EVENT_ENTRY | group, +1, interval.entry, interval);
     t_csg *exit = entry ? new_event(table, EVENT_EXIT | group, -1, interval.exit, interval) : nullptr;
@@ -71,6 +78,44 @@ t_csg *intersect_leaf(SceneNode *leaf, short kind)
     insert_sorted(list, entry);
     insert_sorted(list, exit);
     return list;
+}
+
+t_csg *intersect_leaf(SceneNode *leaf, short kind)
+{
+    HitInterval interval;
+    return leaf_span(leaf, kind, interval) ? leaf_events(interval) : nullptr;
+}
+
+// An intersection of plain primitives (ChainAccel::leaves_only): the spans are found in chain
+// order first, and the intersection is empty as soon as the latest entry lies beyond the earliest
+// exit, since every event an intersection keeps lies within every operand's span. Otherwise the
+// operands' events are merged in chain order, as the plain walk merges them. Finding a span has
+// no effect but its result on these primitives, so the spans the plain walk would not have
+// looked for (after its list ran empty at a tie) change nothing.
+t_csg *intersect_leaves(const ChainAccel &chain, short kind)
+{
+    std::vector<HitInterval> &spans = trace_context().leaf_spans;
+    spans.clear();
+    float latest_entry = -std::numeric_limits<float>::infinity();
+    float earliest_exit = std::numeric_limits<float>::infinity();
+    bool ordered = true; // every span so far has numbers with entry <= exit
+    for (SceneNode *leaf : chain.operands) {
+        HitInterval &span = spans.emplace_back();
+        if (!leaf_span(leaf, kind, span))
+            return nullptr; // a missed operand empties an intersection
+        ordered = ordered && span.entry <= span.exit;
+        latest_entry = std::max(latest_entry, span.entry);
+        earliest_exit = std::min(earliest_exit, span.exit);
+        if (ordered && latest_entry > earliest_exit)
+            return nullptr;
+    }
+    t_csg *result = leaf_events(spans.front());
+    for (std::size_t position = 1; position < spans.size(); ++position) {
+        if (!result)
+            return nullptr;
+        result = merge(NODE_INTERSECTION, result, leaf_events(spans[position]));
+    }
+    return result;
 }
 
 t_csg *intersect_solid(SceneNode *node, short kind);
@@ -142,10 +187,14 @@ t_csg *intersect_chain(const ChainAccel &chain, short kind)
         explicit Nesting(std::size_t &d) : depth(d) { ++depth; }
         ~Nesting() { --depth; }
     } nesting(context.chain_depth);
+    if (chain.leaves_only && chain.boxes.nodes.empty())
+        return intersect_leaves(chain, kind); // no operand has a box to cull by
     instances_along_ray(chain.boxes, shading::E, shading::I, orders);
     // An operand the ray does not meet empties an intersection.
     if (chain.type == NODE_INTERSECTION && orders.size() < chain.operands.size())
         return nullptr;
+    if (chain.leaves_only)
+        return intersect_leaves(chain, kind);
     // As in the plain walk, only unions and primitive solids go on once nothing is left.
     const bool goes_on_empty = chain.type == NODE_UNION || chain.type == NODE_PRIMITIVE_SOLID;
     t_csg *result = nullptr;

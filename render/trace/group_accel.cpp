@@ -1,6 +1,7 @@
 #include "render/trace/group_accel.h"
 
 #include "render/core/render_context.h"
+#include "render/geometry/primitive_kinds.h"
 
 #include <algorithm>
 #include <bit>
@@ -293,6 +294,17 @@ std::vector<SceneNode *> chain_operands(SceneNode *solid)
     return operands;
 }
 
+// Whether each solid of the chain `solid` heads has both operands: a solid without its second
+// merges nothing, which empties an intersection.
+bool every_solid_has_two(const SceneNode *solid, std::size_t operands)
+{
+    std::size_t solids = 0;
+    for (const SceneNode *node = solid; node && node->type != NODE_PRIMITIVE; node = node->left, ++solids)
+        if (!node->left || !node->right)
+            return false;
+    return solids + 1 == operands;
+}
+
 // Chains of the solids of one object, found below `object`.
 void build_chains(SceneNode *object)
 {
@@ -308,8 +320,11 @@ void build_chains(SceneNode *object)
         if (type == NODE_UNION || type == NODE_PRIMITIVE_SOLID || type == NODE_DIFFERENCE ||
             type == NODE_INTERSECTION) {
             std::vector<SceneNode *> operands = chain_operands(node);
-            if (operands.size() >= ChainMinimum) {
-                ChainAccel chain{type, operands, {}};
+            const bool leaves_only = type == NODE_INTERSECTION && operands.size() >= 2 &&
+                                     every_solid_has_two(node, operands.size()) &&
+                                     std::all_of(operands.begin(), operands.end(), plain_primitive);
+            if (operands.size() >= ChainMinimum || leaves_only) {
+                ChainAccel chain{type, operands, {}, leaves_only};
                 build_boxes(chain.boxes, {operands.begin(), operands.end()});
                 render_context().chains.emplace(node, std::move(chain));
                 for (SceneNode *operand : operands)
@@ -436,6 +451,16 @@ inline unsigned meets(const GroupAccel::Node &node, const RegularRay &ray, float
 std::unordered_map<const SceneInstance *, GroupAccel> &table() { return render_context().accelerations; }
 
 } // namespace
+
+bool plain_primitive(const SceneNode *leaf)
+{
+    if (!leaf || leaf->type != NODE_PRIMITIVE || !leaf->descriptor || leaf->descriptor->group)
+        return false;
+    for (const t_rayprimitivetbl *(*kind)() : {mode_kind, dxf_kind, vni_kind, bound_kind})
+        if (leaf->descriptor == kind())
+            return false;
+    return !leaf->attributes || (!leaf->attributes->hit && !leaf->attributes->bound);
+}
 
 bool object_bounds(const SceneNode *node, BoundingBox &box)
 {

@@ -41,7 +41,14 @@ struct ChainAccel {
     short type;                        // NODE_UNION, NODE_PRIMITIVE_SOLID, NODE_DIFFERENCE, NODE_INTERSECTION
     std::vector<SceneNode *> operands; // in chain order: the deepest left operand first
     GroupAccel boxes;                  // the operands' boxes; `ordered` is not used
+    /// An intersection of plain primitives only (see `plain_primitive`), whatever its length.
+    bool leaves_only = false;
 };
+
+/// Whether a leaf is a primitive whose span along a ray is all that finding it does: not a
+/// metaball element, model (whose parts carry records of their own) or bound, and without a hit
+/// shader or a bound of its own.
+bool plain_primitive(const SceneNode *leaf);
 
 /// Chains with fewer operands are walked plainly. Four already pay: a ray through a blob or a
 /// small union usually meets only some of its operands' boxes.

@@ -57,8 +57,9 @@ struct TraceContext {
     GraphicsState *group_attributes = nullptr; // and its attribute record
     GraphicsState *outer_medium = nullptr;     // the object the ray started inside, if any
     SceneInstance *hit_instance = nullptr;
-    std::vector<SceneNode *> spine; // reused by the CSG walk
-    std::vector<int> along_ray;     // instances a ray's path meets, by list order
+    std::vector<SceneNode *> spine;      // reused by the CSG walk
+    std::vector<HitInterval> leaf_spans; // reused by intersections of plain primitives
+    std::vector<int> along_ray;          // instances a ray's path meets, by list order
     // Operands of a long solid a ray's path meets, one list per nesting of long solids (a deque:
     // a nested solid's new list leaves the outer lists where they are).
     std::deque<std::vector<int>> chain_orders;

@@ -309,6 +309,83 @@ TEST_F(AccelTest, LongSolidsGiveTheChainsEventsWhereEventsShareADistance)
     }
 }
 
+// Intersections of plain primitives find their operands' spans first and stop as soon as the
+// spans cannot overlap; otherwise they merge as the plain walk does. A cube of six cuts, a slab
+// of no thickness (two cuts on one plane facing each other) through a ball, two balls that touch
+// and a post (a cylinder between two cuts), for rays on a grid through their faces, edges and
+// corners: the same events, in the same order, either way.
+TEST_F(AccelTest, IntersectionsOfPrimitivesGiveThePlainWalksEvents)
+{
+    RiBegin(nullptr);
+    testing_support::record_display(16, 12);
+    RiWorldBegin();
+    const auto cut = [](point normal, point at) { RiPrimitive("cut", "Pn", &normal, "Pd", &at, RI_NULL); };
+    const auto ball = [](point centre, float radius) { RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL); };
+    std::vector<SceneNode *> solids;
+    solids.push_back(RiSolidBegin("intersection"));
+    cut({-1, 0, 0}, {0, 0, 0});
+    cut({1, 0, 0}, {1, 0, 0});
+    cut({0, -1, 0}, {0, 0, 0});
+    cut({0, 1, 0}, {0, 1, 0});
+    cut({0, 0, -1}, {0, 0, 4});
+    cut({0, 0, 1}, {0, 0, 5});
+    RiSolidEnd();
+    solids.push_back(RiSolidBegin("intersection"));
+    cut({0, 1, 0}, {0, 0.5f, 0});
+    cut({0, -1, 0}, {0, 0.5f, 0});
+    ball({0.5f, 0.5f, 4.5f}, 0.5f);
+    RiSolidEnd();
+    solids.push_back(RiSolidBegin("intersection"));
+    ball({0, 0.5f, 4.5f}, 0.5f);
+    ball({1, 0.5f, 4.5f}, 0.5f);
+    RiSolidEnd();
+    solids.push_back(RiSolidBegin("intersection"));
+    const point post{0.5f, 0.5f, 0}, thickness{0.5f, 0.5f, 1};
+    RiPrimitive("cylinder", "Sc", &post, "Ss", &thickness, RI_NULL);
+    cut({0, 0, -1}, {0, 0, 4});
+    cut({0, 0, 1}, {0, 0, 5});
+    RiSolidEnd();
+    for (SceneNode *solid : solids)
+        RiSolidInstance(solid);
+    RiWorldEnd();
+
+    std::vector<std::pair<point, point>> rays;
+    const float places[] = {-1, 0, 0.25f, 0.5f, 1, 2};
+    const float depths[] = {2, 4, 4.5f, 5, 7};
+    const float turns[] = {0, 1, -1, 0.5f, -0.25f};
+    std::mt19937 random(7);
+    const auto pick = [&random](const auto &values) { return values[random() % std::size(values)]; };
+    for (int i = 0; i < 4000; ++i) {
+        const point origin{pick(places), pick(places), pick(depths)};
+        point direction{pick(turns), pick(turns), pick(turns)};
+        if (direction == point(0, 0, 0))
+            direction.z = 1;
+        rays.push_back({origin, fotrel::normalize(direction)});
+    }
+    std::vector<std::vector<std::vector<ChainEvent>>> through_spans;
+    for (SceneNode *solid : solids) {
+        ASSERT_NE(fotrel::chain_acceleration(solid), nullptr);
+        ASSERT_TRUE(fotrel::chain_acceleration(solid)->leaves_only);
+        through_spans.push_back(chain_events(solid, rays));
+    }
+    fotrel::clear_acceleration();
+    int tied = 0;
+    for (std::size_t s = 0; s < solids.size(); ++s) {
+        const auto plain = chain_events(solids[s], rays);
+        int met = 0;
+        for (std::size_t r = 0; r < rays.size(); ++r) {
+            ASSERT_EQ(through_spans[s][r], plain[r]) << "solid " << s << ", ray " << r;
+            met += !plain[r].empty();
+            for (std::size_t e = 1; e < plain[r].size(); ++e)
+                tied += plain[r][e].distance == plain[r][e - 1].distance;
+        }
+        // The slab and the balls that touch are met only where a ray grazes them.
+        EXPECT_GT(met, s == 1 || s == 2 ? 5 : 300) << "solid " << s;
+        EXPECT_LT(met, 3800) << "solid " << s;
+    }
+    EXPECT_GT(tied, 50); // rays through the edges and corners
+}
+
 // The walk finds exactly the boxes a test of each box alone finds, for rays along and across
 // the axes, rays whose inverse direction is infinite, and origins on the boxes' faces.
 TEST(GroupAccel, FindsExactlyTheBoxesTheRayMeets)
