@@ -456,7 +456,7 @@ bool plain_primitive(const SceneNode *leaf)
 {
     if (!leaf || leaf->type != NODE_PRIMITIVE || !leaf->descriptor || leaf->descriptor->group)
         return false;
-    for (const t_rayprimitivetbl *(*kind)() : {mode_kind, dxf_kind, vni_kind, bound_kind})
+    for (const t_rayprimitivetbl *(*kind)() : {mode_kind, dxf_kind, vni_kind})
         if (leaf->descriptor == kind())
             return false;
     return !leaf->attributes || (!leaf->attributes->hit && !leaf->attributes->bound);

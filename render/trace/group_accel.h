@@ -46,7 +46,7 @@ struct ChainAccel {
 };
 
 /// Whether a leaf is a primitive whose span along a ray is all that finding it does: not a
-/// metaball element, model (whose parts carry records of their own) or bound, and without a hit
+/// metaball element or a model (whose parts carry records of their own), and without a hit
 /// shader or a bound of its own.
 bool plain_primitive(const SceneNode *leaf);
 
