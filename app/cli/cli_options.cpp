@@ -105,6 +105,29 @@ std::string parse_options(int argc, const char *const *argv, CliOptions &out)
             if (!no_value())
                 return "option --stats takes no value";
             out.stats = true;
+        } else if (name == "--tile") {
+            std::string tile;
+            if (!take_value(tile))
+                return "option --tile needs I/N";
+            if (!parse_tile_choice(tile, out.tile))
+                return "bad --tile '" + tile + "': expected I/N, tile I (from 0) of N tiles, N at most " +
+                       std::to_string(MaxTiles);
+        } else if (name == "--entry") {
+            std::string entry;
+            if (!take_value(entry))
+                return "option --entry needs a number";
+            if (entry.empty() || entry.size() > 6 || entry.find_first_not_of("0123456789") != std::string::npos)
+                return "bad --entry '" + entry + "': expected the number of a batch entry (from 0)";
+            out.entry = std::stoi(entry);
+        } else if (name == "--list") {
+            if (!no_value())
+                return "option --list takes no value";
+            out.list = true;
+        } else if (name == "--merge") {
+            if (!take_value(out.merge) || out.merge.empty())
+                return "option --merge needs the PNG file to write";
+            if (!names_a_png(out.merge))
+                return "option --merge writes a PNG image: '" + out.merge + "' does not end in .png";
         } else if (name == "-q" || name == "--quiet") {
             if (!no_value())
                 return "option " + name + " takes no value";
@@ -119,8 +142,33 @@ std::string parse_options(int argc, const char *const *argv, CliOptions &out)
     }
     if (out.help || out.version)
         return {};
+    if (!out.merge.empty()) {
+        if (out.files.empty())
+            return "--merge needs the tiles to merge";
+        if (!out.output.empty() || out.tile.chosen() || out.entry >= 0 || out.list || out.mode != 0)
+            return "--merge only merges tiles: it takes no -o, --tile, --entry, --list, --wire or --clear";
+        return {};
+    }
     if (out.files.empty())
         return "no script given";
+    if (out.list || out.entry >= 0) {
+        const char *option = out.list ? "--list" : "--entry";
+        if (out.files.size() != 1 || script::has_ray_extension(out.files.front()))
+            return std::string(option) + " takes one batch file (not a .ray script)";
+        if (out.list && (out.entry >= 0 || out.tile.chosen() || !out.output.empty() || out.mode != 0))
+            return "--list only lists the batch's entries: it takes no --entry, --tile, -o, --wire or --clear";
+    }
+    if (out.tile.chosen()) {
+        if (out.output.empty())
+            return "--tile needs -o PATH: the tile's image";
+        if (out.mode == 1)
+            return "--tile renders a part of an image: a wire frame is drawn whole";
+        if (out.exact)
+            return "--tile renders with the threaded stepping, so that tiles match the whole image: it "
+                   "cannot be used with --exact";
+        if (out.files.size() != 1 || (out.entry < 0 && !script::has_ray_extension(out.files.front())))
+            return "--tile renders one scene: one .ray script, or one batch with --entry";
+    }
     if (out.mode != 0) {
         for (const std::string &file : out.files)
             if (!script::has_ray_extension(file))
@@ -132,6 +180,7 @@ std::string parse_options(int argc, const char *const *argv, CliOptions &out)
 const char *usage_text()
 {
     return "Usage: vantelo-render [options] FILE...\n"
+           "       vantelo-render --merge OUT.png TILE...\n"
            "Renders each scene script (.ray) or batch of scripts (any other name, e.g. .rat) as the\n"
            "desktop program's render command does, without a window.\n"
            "\n"
@@ -156,6 +205,18 @@ const char *usage_text()
            "                     where shaders draw pseudo-random numbers)\n"
            "      --stats        after each finished scene, print the rays it traced: camera\n"
            "                     rays and all rays (reflected, refracted, shadow, diffuse)\n"
+           "      --tile I/N     render tile I (from 0) of N tiles of the scene's image, a part\n"
+           "                     of a grid chosen from N and the image's shape, and write it to\n"
+           "                     -o PATH with its place in the whole image recorded in the PNG\n"
+           "                     (a \"file\" display writes NAME.tileIofN.EXT instead of NAME.EXT)\n"
+           "      --merge OUT    put tiles (the FILEs, PNGs written with --tile) together into\n"
+           "                     the whole image OUT (.png), after checking that they are tiles\n"
+           "                     of one scene that cover its image exactly once\n"
+           "      --entry K      render only entry K (from 0, in batch order) of the batch FILE;\n"
+           "                     -o PATH then writes the name the whole batch would give it\n"
+           "                     (PATH numbered K+1)\n"
+           "      --list         print the entries of the batch FILE, one line each: its number\n"
+           "                     (from 0), a tab and the script\n"
            "  -q, --quiet        no progress line, and no line naming each image written\n"
            "  -h, --help         show this text\n"
            "      --version      show the version\n"
@@ -163,8 +224,8 @@ const char *usage_text()
            "Ctrl-C stops the script or render that is running (a second one ends the program).\n"
            "\n"
            "Exit status: 0 every scene rendered, 1 a script or render error stopped one, it had\n"
-           "nothing to render, or it was interrupted, 2 a usage error, an unreadable FILE or an\n"
-           "output PATH that cannot be written.\n";
+           "nothing to render, it was interrupted, or the tiles given to --merge do not make one\n"
+           "image, 2 a usage error, an unreadable FILE or an output PATH that cannot be written.\n";
 }
 
 std::string scene_output_path(const std::string &output, int index, bool numbered)

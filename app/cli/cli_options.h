@@ -1,6 +1,8 @@
 // The command line of vantelo-render.
 #pragma once
 
+#include "tile_grid.h"
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,10 @@ struct CliOptions {
     bool exact = false;        ///< --exact: the single-step reference stepping
     bool stats = false;        ///< --stats: print the rays each finished scene traced
     bool quiet = false;
+    TileChoice tile;   ///< --tile I/N: render tile I of N only
+    int entry = -1;    ///< --entry K: render the batch's entry K only (from 0)
+    bool list = false; ///< --list: print the batch's entries
+    std::string merge; ///< --merge: the whole image's PNG path; the files are tiles
     bool help = false;
     bool version = false;
     std::vector<std::string> files;

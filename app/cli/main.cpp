@@ -1,8 +1,12 @@
 // vantelo-render: renders scene scripts and batches without a window.
+#include "batch_entries.h"
 #include "cli_options.h"
 #include "png_output.h"
 #include "progress.h"
 #include "scene_image.h"
+#include "tile_merge.h"
+#include "tile_record.h"
+#include "tile_render.h"
 
 #include "script/binding.h"
 #include "script/run_control.h"
@@ -168,15 +172,108 @@ bool window_can_hold(int width, int height)
            static_cast<long long>(width) * height <= MaxWindowPixels;
 }
 
+// The number of the first image written, and whether images are numbered at all: scenes are
+// numbered whenever there can be more than one, and a batch's entry K rendered alone is the
+// batch's scene K + 1.
+int first_scene_number(const cli::CliOptions &options) { return options.entry >= 0 ? options.entry + 1 : 1; }
+bool scenes_numbered(const cli::CliOptions &options, const std::vector<std::string> &files)
+{
+    return options.entry >= 0 || files.size() > 1 || !script::has_ray_extension(files.front());
+}
+
+// --merge: the tiles (the FILEs) put together into the whole image.
+int merge_tiles(const cli::CliOptions &options)
+{
+    std::vector<cli::TileFile> tiles;
+    cli::MergeResult result = cli::read_tile_records(options.files, tiles);
+    if (result.ok())
+        result = cli::check_tile_cover(tiles);
+    if (result.ok()) {
+        const std::string why = cli::png_target_problem(options.merge);
+        if (!why.empty())
+            result = {ExitUsage, "cannot write '" + options.merge + "': " + why};
+    }
+    cli::RgbImage whole;
+    if (result.ok())
+        result = cli::assemble_tiles(tiles, whole);
+    if (result.ok()) {
+        const std::string why = cli::write_png(options.merge, whole);
+        if (!why.empty())
+            result = {ExitUsage, "cannot write '" + options.merge + "': " + why};
+    }
+    if (!result.ok()) {
+        std::fprintf(stderr, "vantelo-render: %s\n", result.message.c_str());
+        return result.status;
+    }
+    if (!options.quiet)
+        std::fprintf(stderr, "%s: %s, from %zu tile%s\n", options.merge.c_str(),
+                     size_text(whole.width, whole.height).c_str(), tiles.size(), tiles.size() == 1 ? "" : "s");
+    return 0;
+}
+
+// A batch file's error, as rendering the batch reports it.
+void report_batch_error(const std::string &batch, int line)
+{
+    const std::string text = cli::batch_error_text(batch, line) + "\n";
+    ShowMessageBox(batch.c_str(), text.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+// --list: the batch's entries on standard output, "K<tab>script" each.
+int list_entries(const std::string &batch)
+{
+    const cli::BatchEntries entries = cli::read_batch_entries(batch);
+    if (!entries.read_error.empty()) {
+        std::fprintf(stderr, "vantelo-render: cannot read '%s': %s\n", batch.c_str(), entries.read_error.c_str());
+        return ExitUsage;
+    }
+    for (std::size_t k = 0; k < entries.scripts.size(); ++k)
+        std::printf("%zu\t%s\n", k, entries.scripts[k].c_str());
+    std::fflush(stdout);
+    if (entries.error_line > 0) {
+        report_batch_error(batch, entries.error_line);
+        return ExitRenderError;
+    }
+    return 0;
+}
+
+// --entry K: the script entry K of the batch names; 0, or the exit status after a message.
+int find_entry(const std::string &batch, int entry, std::string &script)
+{
+    const cli::BatchEntries entries = cli::read_batch_entries(batch, static_cast<std::size_t>(entry) + 1);
+    if (!entries.read_error.empty()) {
+        std::fprintf(stderr, "vantelo-render: cannot read '%s': %s\n", batch.c_str(), entries.read_error.c_str());
+        return ExitUsage;
+    }
+    if (entries.scripts.size() > static_cast<std::size_t>(entry)) {
+        script = entries.scripts[static_cast<std::size_t>(entry)];
+        return 0;
+    }
+    // The batch ends, by an error or its end, before entry K.
+    if (entries.error_line > 0) {
+        report_batch_error(batch, entries.error_line);
+        return ExitRenderError;
+    }
+    const std::size_t count = entries.scripts.size();
+    if (count == 0)
+        std::fprintf(stderr, "vantelo-render: %s: the batch names no script: there is no entry %d\n", batch.c_str(),
+                     entry);
+    else
+        std::fprintf(stderr, "vantelo-render: %s: the batch has %zu entr%s (0 to %zu): there is no entry %d\n",
+                     batch.c_str(), count, count == 1 ? "y" : "ies", count - 1, entry);
+    return ExitUsage;
+}
+
 class Renderer {
 public:
-    explicit Renderer(const cli::CliOptions &options)
-        : options_(options), fixed_window_(options.width > 0 || std::getenv("RAYRESO") != nullptr),
+    /// Renders `files` (the command line's, or the one script a batch entry names).
+    Renderer(const cli::CliOptions &options, std::vector<std::string> files)
+        : options_(options), files_(std::move(files)),
+          fixed_window_(options.width > 0 || std::getenv("RAYRESO") != nullptr),
           window_(options.width > 0 ? PixelSize{options.width, options.height} : DefaultWindow),
           progress_(!options.quiet && ::isatty(STDERR_FILENO), window_)
     {
-        // Scenes are numbered whenever there can be more than one.
-        numbered_ = options.files.size() > 1 || !script::has_ray_extension(options.files.front());
+        numbered_ = scenes_numbered(options, files_);
+        scene_count_ = first_scene_number(options) - 1;
     }
 
     int run()
@@ -194,6 +291,8 @@ public:
         progress_on_terminal = !options_.quiet && ::isatty(STDERR_FILENO);
         // Installed before any script runs, so that the renderer leaves these signals to us.
         catch_interrupts(on_interrupt);
+        if (options_.tile.chosen())
+            tile_ = std::make_unique<cli::TileRender>(options_.tile);
 
         int status = 0;
         try {
@@ -203,6 +302,7 @@ public:
             progress_.clear();
             status = ExitRenderError;
         }
+        tile_.reset();
         catch_interrupts(SIG_DFL);
         SetMessageBoxHandler(default_box);
         progress_line = nullptr;
@@ -250,12 +350,13 @@ private:
         control.set_stepping({options_.exact, options_.threads, 0.1});
         control_ = &control;
 
-        for (const std::string &file : options_.files) {
+        for (const std::string &file : files_) {
             if (interrupted)
                 break;
             std::FILE *fp = std::fopen(file.c_str(), "rb");
             bool read_failed = !fp;
-            auto text = [fp, &read_failed](char *buffer, std::size_t size) -> long {
+            fingerprint_ = cli::SceneFingerprint(options_.mode);
+            auto text = [this, fp, &read_failed](char *buffer, std::size_t size) -> long {
                 if (!fp)
                     return -1;
                 const std::size_t n = std::fread(buffer, 1, size, fp);
@@ -263,6 +364,7 @@ private:
                     read_failed = true;
                     return -1;
                 }
+                fingerprint_.add(buffer, n);
                 return static_cast<long>(n);
             };
             bool drawn = false;
@@ -301,6 +403,11 @@ private:
     void nothing_to_render(const std::string &script)
     {
         progress_.clear();
+        if (tile_ && !tile_->refusal().empty()) {
+            std::fprintf(stderr, "vantelo-render: %s: --tile %d/%d: %s\n", script.c_str(), options_.tile.index,
+                         options_.tile.count, tile_->refusal().c_str());
+            return;
+        }
         const char *why = "";
         switch (control_->nothing_reason()) {
         case script::NothingToRender::WorldNotEnded: why = "the world block is never ended"; break;
@@ -383,25 +490,53 @@ private:
         if (!options_.output.empty())
             after_render_.push_back("vantelo-render: " + script + ": the render was stopped: no image written");
         if (display.type == "file" || display.type == "fwindow") {
+            // A tile wrote a file of its own.
+            const std::string name = tile_ ? tile_->display_name() : display.name;
             std::string log;
-            if (display.name.size() > 4 && strcasecmp(display.name.c_str() + display.name.size() - 4, ".rgb") == 0)
-                log = " (progress log '" + display.name.substr(0, display.name.size() - 4) + ".ipr')";
-            after_render_.push_back("vantelo-render: " + script + ": the image rendered so far is in '" + display.name +
-                                    "'" + log +
+            if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".rgb") == 0)
+                log = " (progress log '" + name.substr(0, name.size() - 4) + ".ipr')";
+            after_render_.push_back("vantelo-render: " + script + ": the image rendered so far is in '" + name + "'" +
+                                    log +
                                     "; to go on from there, render the script again with \"access\" \"a\" in its "
                                     "Display");
         }
     }
 
-    // Writes the finished scene's image when the command line asks for one.
+    // Writes the finished scene's image (or tile) when the command line asks for one.
     void save_image()
     {
         if (options_.output.empty())
             return;
         const std::string path = cli::scene_output_path(options_.output, ++scene_count_, numbered_);
+        cli::RgbImage image;
+        std::vector<cli::PngText> texts;
+        std::string why;
+        cli::TileRecord tile;
+        if (tile_) {
+            why = tile_image(path, image, tile);
+            texts.push_back({cli::TileKeyword, cli::format_tile_record(tile)});
+        } else {
+            why = whole_image(path, image);
+        }
+        if (why.empty())
+            why = cli::write_png(path, image, texts);
+        if (!why.empty()) {
+            std::fprintf(stderr, "vantelo-render: cannot write '%s': %s\n", path.c_str(), why.c_str());
+            ++failures_;
+        } else if (!options_.quiet && tile_) {
+            std::fprintf(stderr, "%s: tile %d of %d, %s at (%d, %d) of %s\n", path.c_str(), tile.index, tile.count,
+                         size_text(tile.width, tile.height).c_str(), tile.x, tile.y,
+                         size_text(tile.image_width, tile.image_height).c_str());
+        } else if (!options_.quiet) {
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), size_text(image.width, image.height).c_str());
+        }
+    }
+
+    // The scene's whole image as its display received it; an empty string or why there is none.
+    std::string whole_image(const std::string &path, cli::RgbImage &image)
+    {
         const script::DisplayRecord &display = script::display_record();
         cli::ImageLayout layout;
-        cli::RgbImage image;
         std::string why;
         if (cli::image_layout(display, layout, why) && cli::scene_image(display, image, why) && layout.from_window &&
             (image.width < layout.width || image.height < layout.lines)) {
@@ -422,24 +557,43 @@ private:
                              whole.c_str());
             }
         }
-        if (why.empty())
-            why = cli::write_png(path, image);
-        if (!why.empty()) {
-            std::fprintf(stderr, "vantelo-render: cannot write '%s': %s\n", path.c_str(), why.c_str());
-            ++failures_;
-        } else if (!options_.quiet) {
-            std::fprintf(stderr, "%s: %s\n", path.c_str(), size_text(image.width, image.height).c_str());
+        return why;
+    }
+
+    // The tile of the scene's image this render traced, and its record.
+    std::string tile_image(const std::string &path, cli::RgbImage &image, cli::TileRecord &record)
+    {
+        const script::DisplayRecord &display = script::display_record();
+        cli::ImageLayout layout;
+        std::string why;
+        if (!cli::image_layout(display, layout, why))
+            return why;
+        bool made = false;
+        if (layout.from_window) {
+            cli::RgbImage whole;
+            why = whole_image(path, whole);
+            made = why.empty() && tile_->cut_from_window(whole, image, record, why);
+        } else {
+            made = tile_->read_from_file(display, image, record, why);
         }
+        if (!made)
+            return why.empty() ? "no image" : why;
+        record.scene = files_.front();
+        record.fingerprint = fingerprint_.text();
+        return {};
     }
 
     static int window_width() { return RiGetMem() ? RiGetMem()->width() : 0; }
     static int window_height() { return RiGetMem() ? RiGetMem()->height() : 0; }
 
     const cli::CliOptions &options_;
+    const std::vector<std::string> files_;
     const bool fixed_window_; ///< --size or RAYRESO chose the render window's size
     cli::TrackingWindow window_;
     cli::ProgressLine progress_;
     script::RunControl *control_ = nullptr;
+    std::unique_ptr<cli::TileRender> tile_;
+    cli::SceneFingerprint fingerprint_{0};
     std::vector<std::string> after_render_; ///< notes printed when the render loop has ended
     bool numbered_ = false;
     bool stop_reported_ = false;
@@ -473,15 +627,31 @@ int main(int argc, char **argv)
             return ExitUsage;
         }
     }
+    if (!options.merge.empty())
+        return merge_tiles(options);
+    if (options.list)
+        return list_entries(options.files.front());
+    std::vector<std::string> files = options.files;
+    if (options.entry >= 0) {
+        std::string script;
+        if (const int status = find_entry(options.files.front(), options.entry, script); status != 0)
+            return status;
+        const std::string why = unreadable_reason(script);
+        if (!why.empty()) {
+            std::fprintf(stderr, "vantelo-render: cannot read '%s': %s\n", script.c_str(), why.c_str());
+            return ExitUsage;
+        }
+        files = {script};
+    }
     // An image that could not be written is better known before a long render than after it.
     if (!options.output.empty()) {
-        const bool numbered = options.files.size() > 1 || !script::has_ray_extension(options.files.front());
-        const std::string first = cli::scene_output_path(options.output, 1, numbered);
+        const std::string first =
+            cli::scene_output_path(options.output, first_scene_number(options), scenes_numbered(options, files));
         const std::string why = cli::png_target_problem(first);
         if (!why.empty()) {
             std::fprintf(stderr, "vantelo-render: cannot write '%s': %s\n", first.c_str(), why.c_str());
             return ExitUsage;
         }
     }
-    return Renderer(options).run();
+    return Renderer(options, std::move(files)).run();
 }

@@ -1,9 +1,10 @@
-// PNG files through libpng's simplified writer.
+// PNG files through libpng.
 #include "png_output.h"
 
 #include <png.h>
 
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,66 @@
 
 namespace cli {
 
-std::string write_png(const std::string &path, const RgbImage &image)
+namespace {
+
+// libpng reports errors through this function, which must not return: the message is kept and
+// the write jumps back to its start.
+struct WriteFailure {
+    std::jmp_buf jump;
+    std::string message;
+};
+
+void on_png_error(png_structp png, png_const_charp message)
+{
+    auto *failure = static_cast<WriteFailure *>(png_get_error_ptr(png));
+    failure->message = message ? message : "libpng error";
+    std::longjmp(failure->jump, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// The PNG stream of `image` on `fp`; an empty string, or libpng's reason. `chunks` (one per
+// text) is the caller's, so that nothing here that the error jump passes over owns memory.
+std::string write_stream(std::FILE *fp, const RgbImage &image, const std::vector<PngText> &texts,
+                         std::vector<png_text> &chunks)
+{
+    WriteFailure failure;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
+    if (!png)
+        return "out of memory";
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return "out of memory";
+    }
+    if (setjmp(failure.jump)) {
+        png_destroy_write_struct(&png, &info);
+        return failure.message;
+    }
+    png_init_io(png, fp);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::memset(&chunks[i], 0, sizeof chunks[i]);
+        chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
+        chunks[i].key = const_cast<char *>(texts[i].keyword.c_str());
+        chunks[i].text = const_cast<char *>(texts[i].text.c_str());
+        chunks[i].text_length = texts[i].text.size();
+    }
+    if (!chunks.empty())
+        png_set_text(png, info, chunks.data(), static_cast<int>(chunks.size()));
+    png_write_info(png, info);
+    const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 3;
+    for (int y = 0; y < image.height; ++y)
+        png_write_row(png, image.rgb.data() + static_cast<std::size_t>(y) * row_bytes);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return {};
+}
+
+} // namespace
+
+std::string write_png(const std::string &path, const RgbImage &image, const std::vector<PngText> &texts)
 {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgb.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3)
@@ -34,15 +94,8 @@ std::string write_png(const std::string &path, const RgbImage &image)
         return why;
     }
 
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB;
-    const bool written = png_image_write_to_stdio(&png, fp, 0, image.rgb.data(), 0, nullptr) != 0;
-    std::string why = written ? std::string() : std::string(png.message);
-    png_image_free(&png);
+    std::vector<png_text> chunks(texts.size());
+    std::string why = write_stream(fp, image, texts, chunks);
     if (std::fclose(fp) != 0 && why.empty())
         why = std::strerror(errno);
     if (why.empty() && std::rename(temporary.c_str(), path.c_str()) != 0)

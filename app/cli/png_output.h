@@ -13,10 +13,16 @@ struct RgbImage {
     std::vector<unsigned char> rgb; ///< width * height * 3 bytes
 };
 
-/// Writes `image` to `path`. The file is written under a temporary name beside it and renamed
-/// when complete, so a failed write never leaves a file that looks finished. Returns an empty
-/// string, or the reason it failed.
-std::string write_png(const std::string &path, const RgbImage &image);
+/// A text chunk of a PNG file: its keyword (1 to 79 printable Latin-1 characters) and text.
+struct PngText {
+    std::string keyword;
+    std::string text;
+};
+
+/// Writes `image` to `path`, with `texts` as text chunks before the pixels. The file is written
+/// under a temporary name beside it and renamed when complete, so a failed write never leaves
+/// a file that looks finished. Returns an empty string, or the reason it failed.
+std::string write_png(const std::string &path, const RgbImage &image, const std::vector<PngText> &texts = {});
 
 /// Whether write_png could write `path` now: its folder takes a new file and `path` is not a
 /// folder. Returns an empty string, or the reason. Leaves nothing behind.

@@ -105,12 +105,14 @@ bool image_layout(const script::DisplayRecord &display, ImageLayout &layout, std
     return true;
 }
 
-bool scene_image(const script::DisplayRecord &display, RgbImage &image, std::string &why)
+bool scene_image(const script::DisplayRecord &display, RgbImage &image, std::string &why, int file_columns)
 {
     image = RgbImage{};
     ImageLayout layout;
     if (!image_layout(display, layout, why))
         return false;
+    if (file_columns > 0 && !layout.from_window)
+        layout.width = file_columns;
 
     if (layout.from_window) {
         const OffscreenImage *window = RiGetMem();

@@ -21,7 +21,8 @@ struct ImageLayout {
 /// The layout of `display`; false with the reason when its pixels cannot be read back.
 bool image_layout(const script::DisplayRecord &display, ImageLayout &layout, std::string &why);
 
-/// Reads the image of `display`; false with the reason.
-bool scene_image(const script::DisplayRecord &display, RgbImage &image, std::string &why);
+/// Reads the image of `display`; false with the reason. `file_columns`, when above 0, is the
+/// width of a raw image file's lines (a tile's file holds the tile's columns).
+bool scene_image(const script::DisplayRecord &display, RgbImage &image, std::string &why, int file_columns = 0);
 
 } // namespace cli

@@ -5,6 +5,7 @@
 
 #include "fotrel/frame.h"
 #include "fotrel/graphics_state.h"
+#include "fotrel/render.h"
 #include "fotrel/types.h"
 #include "platform/block_list.h"
 #include "render/api/options.h"
@@ -71,6 +72,10 @@ struct RenderContext {
     // dropped.
     unsigned generation = 0;
     WorkerPool workers; // the threads of batch rendering
+    // The host's choice of the part of each image to trace (RiTraceRegionHook): a setting of
+    // the host, kept across RiBegin.
+    RtTraceRegionFunc trace_region = nullptr;
+    void *trace_region_user = nullptr;
 };
 
 /// The render context of the library. Inline: the tracer asks for it many times per ray.

@@ -26,8 +26,41 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Each line's own stream, from its index.
-Random line_stream(int line) { return Random{0x9E3779B9u * static_cast<std::uint32_t>(line + 1) ^ 0x85EBCA6Bu}; }
+// What a traced position draws from its stream is a position of the whole image: a pixel, or
+// in anti mode the corner at its top left.
+enum class Draw : std::uint32_t { Pixel = 1, Corner = 2 };
+
+// The own stream of a position, from its place in the whole image's traced grid: a pixel's
+// samples then do not depend on the thread, the line order or the part of the image traced.
+// The place is mixed (a 32-bit finaliser) so that neighbouring positions start far apart in
+// the generator's sequence.
+Random position_stream(const ScreenSetup &screen, long column, long line, Draw draw)
+{
+    std::uint32_t h = static_cast<std::uint32_t>(screen.column0 + column) * 0x9E3779B1u;
+    h ^= static_cast<std::uint32_t>(screen.line0 + line) * 0x85EBCA77u;
+    h ^= static_cast<std::uint32_t>(draw) * 0xC2B2AE3Du;
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return Random{h};
+}
+
+// Starts a position afresh: its own stream, and the depth-of-field offsets from their start.
+void start_position(const ScreenSetup &screen, long column, long line, Draw draw)
+{
+    random_generator() = position_stream(screen, column, line, draw);
+    pixel_state().focus = SampleOffsets{};
+}
+
+// An anti-mode corner: a row of corners lies between two lines, so the bottom corners of one
+// line are traced again, alike, as the top corners of the next.
+color trace_grid_corner(const ScreenSetup &screen, long column, long row)
+{
+    start_position(screen, column, row, Draw::Corner);
+    return trace_corner(screen.column_x(column), screen.line_y(row));
+}
 
 // One traced line: in anti mode from its own top and bottom corners.
 void trace_line(const RenderContext &context, int line, LineBuffer &buffer, std::vector<color> &corners)
@@ -35,9 +68,7 @@ void trace_line(const RenderContext &context, int line, LineBuffer &buffer, std:
     const ScreenSetup &screen = context.screen;
     const RenderProgress &progress = context.progress;
     const Random saved = random_generator();
-    random_generator() = line_stream(line);
     PixelState &pixel = pixel_state();
-    pixel.focus = SampleOffsets{};
     trace_context().group_attributes = nullptr;
     const float far = context.options.far_clip;
     const float y = screen.line_y(line);
@@ -45,15 +76,16 @@ void trace_line(const RenderContext &context, int line, LineBuffer &buffer, std:
         corners.resize(static_cast<std::size_t>(progress.traced_columns) + 1);
         for (int k = 0; k <= progress.traced_columns; ++k) {
             pixel.nearest_distance = pixel.nearest_depth = far;
-            corners[k] = trace_corner(screen.column_x(k), y);
+            corners[k] = trace_grid_corner(screen, k, line);
         }
         color bottom_left;
         for (int c = 0; c < progress.traced_columns; ++c) {
             const float x = screen.column_x(c);
             pixel.nearest_distance = pixel.nearest_depth = far;
             if (c == 0)
-                bottom_left = trace_corner(x, y + screen.dy);
-            const color bottom_right = trace_corner(x + screen.dx, y + screen.dy);
+                bottom_left = trace_grid_corner(screen, c, line + 1);
+            const color bottom_right = trace_grid_corner(screen, c + 1, line + 1);
+            start_position(screen, c, line, Draw::Pixel);
             SampleSum sum;
             sum.ci = 0.25f * (corners[c] + corners[c + 1] + bottom_left + bottom_right);
             sum.oi = shading::Oi;
@@ -67,6 +99,7 @@ void trace_line(const RenderContext &context, int line, LineBuffer &buffer, std:
         }
     } else {
         for (int c = 0; c < progress.traced_columns; ++c) {
+            start_position(screen, c, line, Draw::Pixel);
             sample_position(screen.column_x(c), y);
             output_pixel(buffer);
         }

@@ -132,8 +132,10 @@ void stamp_brush(const t_rayshader &painter, long column, long row)
     const DisplayState &display = context.display;
     const auto &brush = *static_cast<const PainterBrush *>(painter.param);
     const long capacity = brush_capacity(painter);
-    const long image_x = display.origin_x + std::lround(context.options.format_xres * context.options.crop_xmin);
-    const long image_y = display.origin_y + std::lround(context.options.format_yres * context.options.crop_ymin);
+    const long image_x =
+        display.origin_x + std::lround(context.options.format_xres * context.options.crop_xmin) + screen.x_offset;
+    const long image_y =
+        display.origin_y + std::lround(context.options.format_yres * context.options.crop_ymin) + screen.y_offset;
     const long centre_x = image_x + column * screen.step_x, centre_y = image_y + row * screen.step_y;
     StampWords stamp;
     stamp.uses = word_layout(display.setup.mode);

@@ -16,6 +16,7 @@
 #include "render/output/render_loop.h"
 #include "render/output/sampling.h"
 #include "render/output/screen_setup.h"
+#include "render/output/trace_region.h"
 #include "render/output/wire_display.h"
 #include "render/trace/group_accel.h"
 #include "render/trace/ray_counts.h"
@@ -43,12 +44,14 @@ DisplayOpenInfo open_info(const RenderContext &context, bool resuming)
 {
     const DisplayState &display = context.display;
     const Options &o = context.options;
-    return {display_open_name(),
+    // A part of the image traced by itself writes a file of its own.
+    const bool own_file = context.progress.display_name && !display.driver->takes_buffer();
+    return {own_file ? context.progress.display_name : display_open_name(),
             resuming,
             context.screen.columns,
             context.screen.lines,
-            display.origin_x + std::lround(o.format_xres * o.crop_xmin),
-            display.origin_y + std::lround(o.format_yres * o.crop_ymin)};
+            display.origin_x + std::lround(o.format_xres * o.crop_xmin) + context.screen.x_offset,
+            display.origin_y + std::lround(o.format_yres * o.crop_ymin) + context.screen.y_offset};
 }
 
 // Preparation shared by every mode; false when there is nothing to render.
@@ -68,7 +71,7 @@ bool prepare(RenderContext &context)
     if (o.variance_given && progress.samples_min <= 1)
         progress.samples_min = std::min(2.0f, progress.samples_max);
     context.inside_world = false;
-    if (!context.display.driver || !setup_screen())
+    if (!context.display.driver || !setup_screen() || (!progress.wire && !apply_trace_region(context)))
         return false;
     build_acceleration();
     progress.half_dx = 0.5f * screen.dx;
@@ -82,14 +85,13 @@ bool prepare(RenderContext &context)
     }
     progress.traced_columns = (screen.columns + screen.step_x - 1) / screen.step_x;
     progress.traced_lines = (screen.lines + screen.step_y - 1) / screen.step_y;
-    progress.x = screen.left;
-    progress.y = screen.top;
+    progress.x = screen.column_x(0);
+    progress.y = screen.line_y(0);
 
     DisplayState &display = context.display;
     const long display_width = display.setup.xres;
-    progress.output_offset = (display.origin_y + std::lround(o.format_yres * o.crop_ymin)) * display_width +
-                             display.origin_x + std::lround(o.format_xres * o.crop_xmin);
     const DisplayOpenInfo opened = open_info(context, false);
+    progress.output_offset = opened.y_offset * display_width + opened.x_offset;
     display.driver->open(opened);
     if (display.driver->failed())
         return false; // reported: nothing would reach the display
@@ -148,7 +150,7 @@ void write_line(RenderContext &context, const std::uint16_t *words, int count)
         display.driver->write(words, std::min(count, progress.line_limit));
         progress.output_offset += display.setup.xres;
     }
-    progress.x = screen.left;
+    progress.x = screen.column_x(0);
     progress.column = 0;
     ++progress.line;
     progress.y = screen.line_y(progress.line);
@@ -193,7 +195,7 @@ bool step_anti(RenderContext &context)
         if (++progress.column > progress.traced_columns) {
             progress.corner_row = false;
             progress.column = 0;
-            progress.x = screen.left;
+            progress.x = screen.column_x(0);
         } else {
             progress.x = screen.column_x(progress.column);
         }

@@ -30,10 +30,15 @@ struct ScreenSetup {
     int columns = 0, lines = 0;                     // image columns and lines in pixels
     float cylinder_radius = 1;
     int step_x = 1, step_y = 1; // pixel step, as whole pixels
+    // The part of the image traced (RiTraceRegionHook): its first traced column and line in the
+    // whole image, and its place there in pixels. Columns and lines above are the part's.
+    int column0 = 0, line0 = 0;
+    long x_offset = 0, y_offset = 0;
 
-    /// The screen x of a traced column and the screen y of a traced line.
-    float column_x(long column) const { return left + static_cast<float>(column) * dx; }
-    float line_y(long line) const { return top + static_cast<float>(line) * dy; }
+    /// The screen x of a traced column and the screen y of a traced line of the part, from
+    /// their places in the whole image, so that a part traces the whole image's positions.
+    float column_x(long column) const { return left + static_cast<float>(column0 + column) * dx; }
+    float line_y(long line) const { return top + static_cast<float>(line0 + line) * dy; }
 };
 
 /// The channel values of one traced line as they are built.
@@ -63,6 +68,7 @@ struct RenderProgress {
     color last_corner;        // anti mode: the bottom-left corner of the current pixel
     float wire_scale_x = 0, wire_scale_y = 0, wire_origin_x = 0, wire_origin_y = 0;
     float painter_loop = 1;
+    const char *display_name = nullptr; // the part's own file name (RiTraceRegionHook), or null
     // Batch rendering: lines traced ahead of the one the display waits for, and the next line
     // to hand to a worker.
     std::map<int, std::vector<std::uint16_t>> batch_lines;

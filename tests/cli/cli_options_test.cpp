@@ -46,6 +46,27 @@ TEST(CliOptions, UsageErrors)
         {"--wire", "--clear", "a.ray"},
         {"--wire", "list.rat"},
         {"--quiet=1", "a.ray"},
+        // tiles, merges and batch entries
+        {"--tile", "0/4", "a.ray"},                           // no -o for the tile
+        {"--tile", "4/4", "-o", "t.png", "a.ray"},            // no tile 4 of 4
+        {"--tile", "1", "-o", "t.png", "a.ray"},              // not I/N
+        {"--tile", "0/0", "-o", "t.png", "a.ray"},            // no tiles
+        {"--tile", "0/65537", "-o", "t.png", "a.ray"},        // too many
+        {"--tile", "-1/4", "-o", "t.png", "a.ray"},           // signed
+        {"--tile", "0/4", "-o", "t.png", "--exact", "a.ray"}, // tiles need the threaded stepping
+        {"--tile", "0/4", "-o", "t.png", "--wire", "a.ray"},  // a wire frame is drawn whole
+        {"--tile", "0/4", "-o", "t.png", "a.ray", "b.ray"},   // one scene
+        {"--tile", "0/4", "-o", "t.png", "list.rat"},         // a batch only with --entry
+        {"--merge", "whole.png"},                             // no tiles
+        {"--merge", "whole.jpg", "t.png"},                    // not a PNG name
+        {"--merge", "whole.png", "-o", "x.png", "t.png"},     // merging renders nothing
+        {"--merge", "whole.png", "--tile", "0/2", "t.png"},
+        {"--entry", "1", "a.ray"},              // a script has no entries
+        {"--entry", "x", "list.rat"},           // not a number
+        {"--entry", "1", "a.rat", "b.rat"},     // one batch
+        {"--list", "a.ray"},                    // a script has no entries
+        {"--list", "-o", "x.png", "list.rat"},  // listing renders nothing
+        {"--list", "--entry", "0", "list.rat"}, // nor does it pick one
     };
     for (const auto &args : cases) {
         std::string error;
@@ -54,6 +75,25 @@ TEST(CliOptions, UsageErrors)
     }
     std::string error;
     EXPECT_TRUE(parse({"--help"}, &error).help);
+    EXPECT_EQ(error, "");
+}
+
+TEST(CliOptions, ReadsTilesMergesAndEntries)
+{
+    std::string error;
+    CliOptions o = parse({"--tile", "3/16", "-o", "t.png", "--entry", "2", "list.rat"}, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(o.tile.index, 3);
+    EXPECT_EQ(o.tile.count, 16);
+    EXPECT_EQ(o.entry, 2);
+    o = parse({"--merge=whole.png", "a.png", "b.png"}, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(o.merge, "whole.png");
+    EXPECT_EQ(o.files, (std::vector<std::string>{"a.png", "b.png"}));
+    EXPECT_TRUE(parse({"--list", "list.rat"}, &error).list);
+    EXPECT_EQ(error, "");
+    // --clear renders too, so its tiles can be taken.
+    EXPECT_EQ(parse({"--clear", "--tile", "0/2", "-o", "t.png", "a.ray"}, &error).mode, 2);
     EXPECT_EQ(error, "");
 }
 
