@@ -9,7 +9,7 @@ plane { y, -1 pigment { color rgb <0.6, 0.6, 0.5> } }
 union {
   #for (I, 0, 31)
     #for (J, 0, 31)
-      #local C = <0.25 * I - 3.875, -0.9, 0.25 * J + 6>;
+      #local C = <0.25 * I - 3.875, -0.9 + 0.3 * mod(I + J, 2), 0.25 * J + 6>;
       difference {
         intersection { box { C - 0.1, C + 0.1 } sphere { C, 0.125 } }
         sphere { C + <0.065, 0.08, -0.065>, 0.07 }

@@ -65,11 +65,10 @@ bool leaf_span(SceneNode *leaf, short kind, HitInterval &interval)
     return primitive.group || !interval.attributes || !interval.attributes->hit || passes_hit_test(interval);
 }
 
-// The entry and exit events of a leaf's span, sorted by distance.
-t_csg *leaf_events(const HitInterval &interval)
+// The entry and exit events of a leaf's span, sorted by distance, in `table`.
+t_csg *leaf_events(const HitInterval &interval, MergeTable &table)
 {
     const short group = interval.leaf->descriptor->group ? EVENT_GROUP : 0;
-    MergeTable &table = trace_context().merge;
     t_csg *entry = new_event(table, EVENT_ENTRY | group, +1, interval.entry, interval);
     t_csg *exit = entry ? new_event(table, EVENT_EXIT | group, -1, interval.exit, interval) : nullptr;
     if (!exit)
@@ -83,13 +82,33 @@ t_csg *leaf_events(const HitInterval &interval)
 t_csg *intersect_leaf(SceneNode *leaf, short kind)
 {
     HitInterval interval;
-    return leaf_span(leaf, kind, interval) ? leaf_events(interval) : nullptr;
+    return leaf_span(leaf, kind, interval) ? leaf_events(interval, trace_context().merge) : nullptr;
+}
+
+// A copy of the list's events in the ray's merge table, in the list's order.
+t_csg *copied_events(const t_csg *list)
+{
+    MergeTable &table = trace_context().merge;
+    t_csg *head = nullptr;
+    t_csg **tail = &head;
+    for (; list; list = list->next) {
+        t_csg *copy = new_event(table, list->kind, list->delta, list->distance, list->interval);
+        if (!copy)
+            break; // reported
+        copy->count = list->count;
+        *tail = copy;
+        tail = &copy->next;
+    }
+    *tail = nullptr;
+    return head;
 }
 
 // An intersection of plain primitives (ChainAccel::leaves_only): the spans are found in chain
 // order first, and the intersection is empty as soon as the latest entry lies beyond the earliest
 // exit, since every event an intersection keeps lies within every operand's span. Otherwise the
-// operands' events are merged in chain order, as the plain walk merges them. Finding a span has
+// operands' events are merged in chain order, as the plain walk merges them, in a table of their
+// own: only the events the intersection keeps take room in the ray's merge table, which all the
+// objects along the ray share. Finding a span has
 // no effect but its result on these primitives, so the spans the plain walk would not have
 // looked for (after its list ran empty at a tie) change nothing.
 t_csg *intersect_leaves(const ChainAccel &chain, short kind)
@@ -109,13 +128,15 @@ t_csg *intersect_leaves(const ChainAccel &chain, short kind)
         if (ordered && latest_entry > earliest_exit)
             return nullptr;
     }
-    t_csg *result = leaf_events(spans.front());
+    MergeTable &operands = trace_context().leaf_merge;
+    operands.used = 0;
+    t_csg *result = leaf_events(spans.front(), operands);
     for (std::size_t position = 1; position < spans.size(); ++position) {
         if (!result)
             return nullptr;
-        result = merge(NODE_INTERSECTION, result, leaf_events(spans[position]));
+        result = merge(NODE_INTERSECTION, result, leaf_events(spans[position], operands));
     }
-    return result;
+    return copied_events(result);
 }
 
 t_csg *intersect_solid(SceneNode *node, short kind);

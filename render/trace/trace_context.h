@@ -59,6 +59,7 @@ struct TraceContext {
     SceneInstance *hit_instance = nullptr;
     std::vector<SceneNode *> spine;      // reused by the CSG walk
     std::vector<HitInterval> leaf_spans; // reused by intersections of plain primitives
+    MergeTable leaf_merge;               // where those merge their operands' events
     std::vector<int> along_ray;          // instances a ray's path meets, by list order
     // Operands of a long solid a ray's path meets, one list per nesting of long solids (a deque:
     // a nested solid's new list leaves the outer lists where they are).
