@@ -2,6 +2,8 @@
 // costs no more than the largest image the program would write itself.
 #include "png_input.h"
 
+#include "png_failure.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -13,26 +15,12 @@ namespace cli {
 
 namespace {
 
-struct ReadFailure {
-    std::jmp_buf jump;
-    std::string message;
-};
-
-void on_png_error(png_structp png, png_const_charp message)
-{
-    auto *failure = static_cast<ReadFailure *>(png_get_error_ptr(png));
-    failure->message = message ? message : "libpng error";
-    std::longjmp(failure->jump, 1);
-}
-
-void on_png_warning(png_structp, png_const_charp) {}
-
 // Fills `image` and `texts`; `rows` is the caller's, so that nothing here that the error jump
 // passes over owns memory.
 std::string read_stream(std::FILE *fp, bool pixels, RgbImage &image, std::vector<PngText> &texts,
                         std::vector<png_bytep> &rows)
 {
-    ReadFailure failure;
+    PngFailure failure;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
     if (!png)
         return "out of memory";

@@ -1,6 +1,8 @@
 // PNG files through libpng.
 #include "png_output.h"
 
+#include "png_failure.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -15,28 +17,12 @@ namespace cli {
 
 namespace {
 
-// libpng reports errors through this function, which must not return: the message is kept and
-// the write jumps back to its start.
-struct WriteFailure {
-    std::jmp_buf jump;
-    std::string message;
-};
-
-void on_png_error(png_structp png, png_const_charp message)
-{
-    auto *failure = static_cast<WriteFailure *>(png_get_error_ptr(png));
-    failure->message = message ? message : "libpng error";
-    std::longjmp(failure->jump, 1);
-}
-
-void on_png_warning(png_structp, png_const_charp) {}
-
 // The PNG stream of `image` on `fp`; an empty string, or libpng's reason. `chunks` (one per
 // text) is the caller's, so that nothing here that the error jump passes over owns memory.
 std::string write_stream(std::FILE *fp, const RgbImage &image, const std::vector<PngText> &texts,
                          std::vector<png_text> &chunks)
 {
-    WriteFailure failure;
+    PngFailure failure;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
     if (!png)
         return "out of memory";
