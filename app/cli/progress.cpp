@@ -47,9 +47,12 @@ double render_fraction_done(const TrackingWindow &window)
     if (!image_layout(script::display_record(), layout, why) || layout.lines <= 0)
         return -1;
     if (layout.from_window) {
+        // Rows are counted in the window's image, where the render starts at its crop offset.
         const OffscreenImage *image = RiGetMem();
-        const int total = image && image->height() < layout.lines ? image->height() : layout.lines;
-        return total > 0 ? static_cast<double>(window.rows_done()) / total : -1;
+        const int room = image ? image->height() - layout.y : layout.lines;
+        const int total = room < layout.lines ? room : layout.lines;
+        const int rows = window.rows_done() - layout.y;
+        return total > 0 ? static_cast<double>(rows > 0 ? rows : 0) / total : -1;
     }
     struct stat info;
     if (::stat(layout.file.c_str(), &info) != 0)

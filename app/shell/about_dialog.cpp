@@ -1,4 +1,4 @@
-// The about box: the program's two lines, its icon and an OK button.
+// The about box: the program's name and this build's version, its icon and an OK button.
 #include "about_dialog.h"
 
 #include "icons.h"
@@ -9,6 +9,15 @@
 
 namespace shell {
 
+namespace {
+
+// What a window manager puts in a title bar beside the title: the icon and three buttons.
+constexpr int TitleBarExtra = 160;
+
+} // namespace
+
+QString programVersion() { return QStringLiteral(VANTELO_VERSION); }
+
 AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
@@ -16,7 +25,7 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
     auto *icon = new QLabel(this);
     icon->setPixmap(vanteloIcon().pixmap(48, 48));
     auto *name = new QLabel(QStringLiteral("Vantelo for Windows"), this);
-    auto *version = new QLabel(QStringLiteral("Vantelo Version 2.81"), this);
+    auto *version = new QLabel(QStringLiteral("Vantelo Version %1").arg(programVersion()), this);
     name->setObjectName(QStringLiteral("name"));
     version->setObjectName(QStringLiteral("version"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
@@ -28,6 +37,12 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
     grid->addWidget(name, 0, 1);
     grid->addWidget(version, 1, 1);
     grid->addWidget(buttons, 2, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    // The box is small; its title must still fit in the title bar the window manager draws.
+    const int titleWidth = fontMetrics().horizontalAdvance(windowTitle()) + TitleBarExtra;
+    setMinimumWidth(qMax(titleWidth, sizeHint().width()));
+    setSizeGripEnabled(false);
 }
 
 } // namespace shell

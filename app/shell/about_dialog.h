@@ -5,6 +5,9 @@
 
 namespace shell {
 
+/// The version of this build, as `vantelo --version` prints it.
+QString programVersion();
+
 class AboutDialog : public QDialog {
     Q_OBJECT
 public:

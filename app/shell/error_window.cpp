@@ -6,6 +6,8 @@
 #include "shell/editor/text_encoding.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 namespace shell {
@@ -26,18 +28,30 @@ RayErrorWindow::RayErrorWindow(const QString &errorFile, const QString &scriptNa
     if (!errorFile.isEmpty() && file.open(QIODevice::ReadOnly))
         setText(errorLines(decodeText(file.readAll()).text));
     setFileName(scriptName);
+    // A title of its own: the window list must tell the list from its script.
+    setWindowTitle(errorWindowTitle(scriptName));
     connect(editor(), &RayEdit::clicked, this, [this] { emit errorLineChosen(this, 0); });
     connect(editor(), &RayEdit::doubleClicked, this, [this] { emit errorLineChosen(this, 1); });
+}
+
+QString errorWindowTitle(const QString &scriptName)
+{
+    const QString name = QFileInfo(scriptName).fileName();
+    return name.isEmpty() ? QStringLiteral("エラーメッセージ") : QStringLiteral("エラーメッセージ - %1").arg(name);
 }
 
 QString errorLines(const QString &text)
 {
     QStringList lines;
+    QSet<QString> seen;
     for (QString line : text.split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (!line.trimmed().isEmpty())
+        // The parser goes on after a syntax error and may report the same place again.
+        if (!line.trimmed().isEmpty() && !seen.contains(line)) {
+            seen.insert(line);
             lines << line;
+        }
     }
     return lines.join(u'\n');
 }

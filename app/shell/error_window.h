@@ -14,7 +14,7 @@ class RayErrorWindow : public RayFileWindow {
     Q_OBJECT
 public:
     /// Loads the error file `errorFile` into the list; the window then takes the script's name
-    /// as its file name and caption.
+    /// as its file name, and a caption of its own naming it.
     RayErrorWindow(const QString &errorFile, const QString &scriptName, QWidget *parent = nullptr);
 
     VanteloWindow *script() const { return script_; }
@@ -32,7 +32,11 @@ private:
     QPointer<VanteloWindow> script_;
 };
 
-/// The lines of an error file as the list shows them: one error per line, without the empty
+/// The caption of the error list of `scriptName`: "エラーメッセージ - name".
+QString errorWindowTitle(const QString &scriptName);
+
+/// The lines of an error file as the list shows them: one error per line, each error once
+/// (a line repeating an earlier one is the same fault reported again), without the empty
 /// lines that messages ending in a line feed of their own leave, and without a last line feed
 /// (so that the last error is the list's last line).
 QString errorLines(const QString &text);

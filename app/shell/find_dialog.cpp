@@ -96,12 +96,16 @@ void FindDialog::report(bool found)
     QApplication::beep();
 }
 
-bool FindDialog::findNext()
+bool FindDialog::findNext() { return find(flags()); }
+
+bool FindDialog::findPrevious() { return find(flags() | QTextDocument::FindBackward); }
+
+bool FindDialog::find(QTextDocument::FindFlags how)
 {
     RayEdit *editor = editor_ ? editor_() : nullptr;
     if (!editor || !hasText())
         return false;
-    const bool found = editor->findText(what_->text(), flags(), true);
+    const bool found = editor->findText(what_->text(), how, true);
     report(found);
     return found;
 }

@@ -24,6 +24,8 @@ public:
     void showFor(bool replace);
     /// Finds the next place of the last text searched; false when there is none (or no text yet).
     bool findNext();
+    /// As findNext(), towards the start of the text.
+    bool findPrevious();
     bool hasText() const;
 
     void setSearch(const QString &text, bool matchCase, bool wholeWords);
@@ -32,6 +34,7 @@ public:
 
 private:
     QTextDocument::FindFlags flags() const;
+    bool find(QTextDocument::FindFlags how);
     void report(bool found);
 
     std::function<RayEdit *()> editor_;

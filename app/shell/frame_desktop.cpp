@@ -3,6 +3,7 @@
 
 #include "desktop_file.h"
 #include "error_window.h"
+#include "screen_placement.h"
 #include "script_window.h"
 
 #include "fotrel/platform.h"
@@ -95,7 +96,8 @@ void RayMDIFileWindow::RestoreState()
             }
             addWindow(window);
             window->setWindowTitle(child.title);
-            window->setGeometry(child.geometry);
+            // A place saved in a larger frame is moved and cut to fit this one.
+            window->setGeometry(fitInside(child.geometry, QRect(QPoint(), client_->viewport()->size())));
             window->show();
             if (child.state == 1)
                 window->showMinimized();

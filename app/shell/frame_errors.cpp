@@ -51,10 +51,21 @@ void RayMDIFileWindow::ErrorWindow(const QString &errorFile, const QString &scri
 
     const QSize area = client_->viewport()->size();
     window->setGeometry(0, area.height() * 3 / 4, area.width(), area.height() / 4);
-    if (childrenHidden_)
+    // New errors are brought into view: when the show/hide command had hidden the windows, they
+    // come back (at once, or when the run that hides them ends) and the list goes on top.
+    if (!childrenShown_) {
+        childrenShown_ = true;
+        action(CM_WINDOWHIDE)->setChecked(false);
+        if (!childrenHidden_)
+            setChildrenVisible(true);
+    }
+    if (childrenHidden_) {
         window->hide();
-    else
-        window->show();
+        return;
+    }
+    window->show();
+    client_->setActiveSubWindow(window);
+    window->raise();
 }
 
 // Chooses line n of the current error window and selects the script line it names.

@@ -3,10 +3,13 @@
 
 #include "error_window.h"
 #include "script_window.h"
+#include "status_bar.h"
 
 #include "cli/scene_image.h"
 #include "script/binding.h"
 
+#include "fotrel/display.h"
+#include "fotrel/frame.h"
 #include "fotrel/platform.h"
 #include "fotrel/render.h"
 
@@ -16,6 +19,7 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <algorithm>
 
 namespace shell {
 
@@ -24,14 +28,23 @@ script::RunEvents RayMDIFileWindow::runEvents()
     script::RunEvents events;
     events.error_list = [this](const std::string &errorFile, const std::string &scriptName) {
         ErrorWindow(QString::fromStdString(errorFile), QString::fromStdString(scriptName));
+        endWith(QStringLiteral("%1: スクリプトにエラーがあります")
+                    .arg(QFileInfo(QString::fromStdString(scriptName)).fileName()));
     };
-    // The script runs now: the windows make way for the image.
-    events.run_starting = [this](const std::string &scriptName, int mode) {
+    // The script runs now: the windows make way for a clear image, which the script's display
+    // (or wire frame) draws into from its start.
+    events.run_starting = [this](const std::string &scriptName, int) {
         renderingScript_ = QString::fromStdString(scriptName);
         hideChildren();
+        client_->startPicture(QRect());
+        client_->adapter().reset(); // no line of this render has come yet
         client_->viewport()->repaint();
-        resumeEnabled_ = mode != 1;
         setRunningUi(true); // a wire display only while its script runs
+        updateStatus();
+    };
+    events.scene_started = [this](const std::string &) { sceneStarted(); };
+    events.scene_ended = [this](const std::string &scriptName, bool finished) {
+        sceneEnded(QString::fromStdString(scriptName), finished);
     };
     // A render that can never make progress has been ended by the run control: say why.
     events.nothing_to_render = [this](const std::string &scriptName) {
@@ -41,11 +54,74 @@ script::RunEvents RayMDIFileWindow::runEvents()
         case script::NothingToRender::NothingToTrace: why = QStringLiteral("追跡するものがないため、"); break;
         case script::NothingToRender::EmptyBatch: why = QStringLiteral("スクリプトが指定されていないため、"); break;
         }
-        statusBar()->showMessage(
-            QStringLiteral("%1: %2レンダリングするものがありません").arg(QString::fromStdString(scriptName), why),
-            10000);
+        endWith(QStringLiteral("%1: %2レンダリングするものがありません")
+                    .arg(QFileInfo(QString::fromStdString(scriptName)).fileName(), why));
     };
     return events;
+}
+
+// The script has run: its picture is the part of the image its display draws, and the
+// progress counts this render's lines from none.
+void RayMDIFileWindow::sceneStarted()
+{
+    cli::ImageLayout layout;
+    std::string why;
+    QRect picture;
+    if (cli::image_layout(script::display_record(), layout, why) && layout.from_window)
+        picture = QRect(layout.x, layout.y, layout.width, layout.lines);
+    client_->setPictureRect(picture);
+    client_->adapter().reset();
+    restartRenderClock();
+    updateStatus();
+}
+
+// Said before the box that ends the render, and kept until the next run: how the render ended.
+void RayMDIFileWindow::sceneEnded(const QString &script, bool finished)
+{
+    const QString name = QFileInfo(script).fileName();
+    const double done = cli::render_fraction_done(client_->adapter());
+    // A step ended by an error reports the render as ended too; the status word tells.
+    if (finished && RiStatus() != 0)
+        endWith(QStringLiteral("%1: エラーのためレンダリングを終えました").arg(name));
+    else if (finished)
+        endWith(QStringLiteral("%1: レンダリングを終了しました (%2)").arg(name, clockText(renderSeconds())));
+    else if (done >= 0)
+        endWith(QStringLiteral("%1: レンダリングを中断しました (%2%)").arg(name).arg(qBound(0, int(done * 100), 100)));
+    else
+        endWith(QStringLiteral("%1: レンダリングを中断しました").arg(name));
+}
+
+void RayMDIFileWindow::endWith(const QString &outcome)
+{
+    frameStatus_->showOutcome(outcome);
+    outcomeShown_ = true;
+}
+
+double RayMDIFileWindow::renderSeconds() const
+{
+    return renderClock_.isValid() ? static_cast<double>(renderClock_.elapsed()) / 1000.0 : 0;
+}
+
+void RayMDIFileWindow::restartRenderClock()
+{
+    renderClock_.start();
+    renderStartDone_ = std::max(0.0, cli::render_fraction_done(client_->adapter()));
+}
+
+void RayMDIFileWindow::showRenderProgress()
+{
+    const double done = cli::render_fraction_done(client_->adapter());
+    frameStatus_->showProgress(QFileInfo(renderingScript_).fileName(), done,
+                               secondsLeft(done, renderStartDone_, renderSeconds()));
+}
+
+// Only a stopped render can go on; a finished one has nothing left to trace.
+bool RayMDIFileWindow::canResume() const { return RiRayExecState() == 2; }
+
+void RayMDIFileWindow::showPixel(QPoint pixel, bool inside)
+{
+    const OffscreenImage *image = RiGetMem();
+    frameStatus_->showPixel(pixel, image ? image->pixel(pixel.x(), pixel.y()) : 0, inside && image);
 }
 
 void RayMDIFileWindow::hideChildren()
@@ -83,6 +159,7 @@ bool RayMDIFileWindow::prepareRun(VanteloWindow *&window, QByteArray &bytes)
     window->closeErrorWindow();
     runner_ = window;
     scriptStopRequested_ = false;
+    outcomeShown_ = false;
     scriptClock_.start();
     return true;
 }
@@ -117,6 +194,7 @@ void RayMDIFileWindow::runCommand(RunCommand command)
     if (!prepareRun(window, bytes))
         return;
     const std::string name = window->fileName().toStdString();
+    const int failedBefore = control_->tally().failed;
     busy_ = true;
     guarded([&] {
         switch (command) {
@@ -126,13 +204,14 @@ void RayMDIFileWindow::runCommand(RunCommand command)
         }
     });
     busy_ = false;
+    // A run that renders nothing says why; one that renders says so when it ends.
+    const QString shown = QFileInfo(QString::fromStdString(name)).fileName();
     if (script_.run_stopped)
-        statusBar()->showMessage(QStringLiteral("スクリプトの実行を中止しました"), 10000);
-    // The wire frame is drawn while the script runs; the windows come back at once, over it.
-    if (command == RunCommand::Wire) {
-        resumeEnabled_ = false;
-        action(CM_RESTART)->setEnabled(false);
-    }
+        endWith(QStringLiteral("スクリプトの実行を中止しました"));
+    else if (runState() == 0 && !outcomeShown_ && control_->tally().failed > failedBefore)
+        endWith(QStringLiteral("%1: エラーのためレンダリングしませんでした").arg(shown));
+    else if (command == RunCommand::Wire && !outcomeShown_)
+        endWith(QStringLiteral("%1: ワイヤーフレームを表示しました").arg(shown));
     afterCommand();
 }
 

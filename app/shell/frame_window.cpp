@@ -2,10 +2,15 @@
 #include "frame_window.h"
 
 #include "error_window.h"
+#include "find_bar.h"
 #include "find_dialog.h"
 #include "icons.h"
+#include "recent_files.h"
+#include "screen_placement.h"
 #include "script_window.h"
 #include "shell/help/help_window.h"
+#include "status_bar.h"
+#include "window_placement.h"
 
 #include "script/binding.h"
 
@@ -30,8 +35,10 @@ namespace shell {
 
 namespace {
 
-constexpr int InitialWidth = 400;
-constexpr int InitialHeight = 300;
+// Larger than the historic 400 x 300, which leaves too little room for a script window over a
+// picture on today's screens; cut to the screen when it is smaller.
+constexpr int InitialWidth = 1024;
+constexpr int InitialHeight = 768;
 constexpr int WindowPopup = 4;
 
 } // namespace
@@ -41,7 +48,7 @@ RayMDIFileWindow::RayMDIFileWindow(QWidget *parent) : QMainWindow(parent), promp
     setObjectName(QStringLiteral("Vantelo"));
     setWindowTitle(QStringLiteral("Vantelo"));
     setWindowIcon(vanteloIcon());
-    setGeometry(0, 0, InitialWidth, InitialHeight);
+    placeOnScreen(*this, QSize(InitialWidth, InitialHeight));
 
     // The client area: the image view with the frame's scroll bars beside and below it.
     auto *centre = new QWidget(this);
@@ -72,12 +79,11 @@ RayMDIFileWindow::RayMDIFileWindow(QWidget *parent) : QMainWindow(parent), promp
     createActions();
     createMenus();
     createToolBar();
-    progressLabel_ = new QLabel(this);
-    zoomLabel_ = new QLabel(this);
+    createEditingComforts();
+    frameStatus_ = new FrameStatus(*statusBar());
     encodingLabel_ = new QLabel(this);
-    statusBar()->addWidget(progressLabel_, 1);
     statusBar()->addPermanentWidget(encodingLabel_);
-    statusBar()->addPermanentWidget(zoomLabel_);
+    connect(client_, &RayMDIClient::pixelHovered, this, &RayMDIFileWindow::showPixel);
     qApp->installEventFilter(this);
 
     initImage();
@@ -88,6 +94,7 @@ RayMDIFileWindow::~RayMDIFileWindow()
 {
     qApp->removeEventFilter(this);
     idle_.stop();
+    delete help_; // a window of its own, without a parent to take it along
     // The renderer keeps the view's adapter until it is told to let go, with all its memory.
     scroller_.reset();
     RiGetDC(nullptr);
@@ -183,7 +190,8 @@ void RayMDIFileWindow::createActions()
                   &RayMDIFileWindow::editClearAll);
 
     // search
-    createCommand(CM_EDITFIND, QStringLiteral("検索(&F)..."), {K::Find}, &RayMDIFileWindow::editFind);
+    // Ctrl+F opens the find bar (createEditingComforts); the dialog keeps its menu item.
+    createCommand(CM_EDITFIND, QStringLiteral("検索(&F)..."), {}, &RayMDIFileWindow::editFind);
     createCommand(CM_EDITREPLACE, QStringLiteral("置換(&R)..."), {K(Qt::CTRL | Qt::Key_H)},
                   &RayMDIFileWindow::editReplace);
     createCommand(CM_EDITFINDNEXT, QStringLiteral("次候補(&N)\tF･3"), {K(Qt::Key_F3)}, &RayMDIFileWindow::editFindNext);
@@ -304,17 +312,32 @@ void RayMDIFileWindow::createToolBar()
     QToolBar *bar = addToolBar(QStringLiteral("画像"));
     bar->setObjectName(QStringLiteral("ImageToolBar"));
     bar->setMovable(false);
-    bar->addAction(action(CM_RAYEXEC));
-    bar->addAction(action(CM_WIREEXEC));
-    bar->addAction(action(CM_RESTART));
-    bar->addAction(stopAction_);
-    bar->addSeparator();
-    bar->addAction(zoomFitAction_);
-    bar->addAction(zoomActualAction_);
-    bar->addAction(zoomInAction_);
-    bar->addAction(zoomOutAction_);
-    bar->addSeparator();
-    bar->addAction(saveImageAction_);
+    // Each button: the command and its icon's name in the desktop's icon theme (a null command
+    // is a separator).
+    const struct {
+        QAction *command;
+        const char *icon;
+    } buttons[] = {
+        {action(CM_RAYEXEC), "media-playback-start"},
+        {action(CM_WIREEXEC), "vantelo-wire"},
+        {action(CM_RESTART), "media-seek-forward"},
+        {stopAction_, "process-stop"},
+        {nullptr, nullptr},
+        {zoomFitAction_, "zoom-fit-best"},
+        {zoomActualAction_, "zoom-original"},
+        {zoomInAction_, "zoom-in"},
+        {zoomOutAction_, "zoom-out"},
+        {nullptr, nullptr},
+        {saveImageAction_, "document-save-as"},
+    };
+    for (const auto &button : buttons) {
+        if (!button.command) {
+            bar->addSeparator();
+            continue;
+        }
+        setToolIcon(*button.command, QString::fromLatin1(button.icon));
+        bar->addAction(button.command);
+    }
 }
 
 QMenu *RayMDIFileWindow::popup(int index) const
@@ -324,8 +347,10 @@ QMenu *RayMDIFileWindow::popup(int index) const
 
 HelpWindow *RayMDIFileWindow::helpWindow()
 {
-    if (!help_)
+    if (!help_) {
         help_ = new HelpWindow();
+        placeOnScreen(*help_, help_->size(), this);
+    }
     return help_;
 }
 
@@ -334,6 +359,8 @@ HelpWindow *RayMDIFileWindow::helpWindow()
 void RayMDIFileWindow::addWindow(RayFileWindow *window)
 {
     client_->addSubWindow(window);
+    if (qobject_cast<VanteloWindow *>(window))
+        placeInCascade(*client_, *window); // where the desktop restores a window, it moves it after
     connect(window, &RayFileWindow::closing, this, [this](RayFileWindow *closing) {
         if (auto *errors = qobject_cast<RayErrorWindow *>(closing)) {
             if (errors->script() && errors->script()->errorWindow() == errors)
@@ -343,9 +370,11 @@ void RayMDIFileWindow::addWindow(RayFileWindow *window)
             WMErrorCurr(nullptr, 0);
         client_->viewport()->update();
     });
-    if (auto *script = qobject_cast<VanteloWindow *>(window))
+    if (auto *script = qobject_cast<VanteloWindow *>(window)) {
         connect(script, &VanteloWindow::statusMessage, this,
                 [this](const QString &text) { statusBar()->showMessage(text, 5000); });
+        connect(script, &VanteloWindow::saved, recent_, &RecentFiles::add);
+    }
 }
 
 QList<RayFileWindow *> RayMDIFileWindow::fileWindows() const
@@ -382,17 +411,23 @@ VanteloWindow *RayMDIFileWindow::openScript(const QString &name)
     if (VanteloWindow *open = findScript(name)) {
         open->show();
         client_->setActiveSubWindow(open);
+        recent_->add(name);
         return open;
     }
     auto *window = new VanteloWindow(prompts_);
     QString why;
     if (!window->load(name, why)) {
         delete window;
-        ShowMessageBox(name.toUtf8().constData(), "ﾌｧｲﾙが見つかりません", MB_OK | MB_ICONSTOP);
+        recent_->remove(name);
+        // The box is titled with the name, but a title can be cut: the text names the file too.
+        const QString text = QFileInfo::exists(name) ? QStringLiteral("\"%1\"ファイルを読込めない\n%2").arg(name, why)
+                                                     : QStringLiteral("ﾌｧｲﾙが見つかりません\n%1").arg(name);
+        ShowMessageBox(name.toUtf8().constData(), text.toUtf8().constData(), MB_OK | MB_ICONSTOP);
         return nullptr;
     }
     addWindow(window);
     window->show();
+    recent_->add(name);
     return window;
 }
 
@@ -450,25 +485,13 @@ void RayMDIFileWindow::beep()
 
 void RayMDIFileWindow::updateStatus()
 {
-    zoomLabel_->setText(QStringLiteral("%1%").arg(qRound(client_->zoom() * 100)));
+    frameStatus_->showPicture(client_->pictureRect().size(), client_->zoom());
     if (VanteloWindow *script = activeScript())
         encodingLabel_->setText(encodingName(script->format().encoding));
     else
         encodingLabel_->clear();
-    if (runState() == 0)
-        return;
-    const double done = cli::render_fraction_done(client_->adapter());
-    const double seconds = renderClock_.isValid() ? static_cast<double>(renderClock_.elapsed()) / 1000.0 : 0;
-    QString text = QStringLiteral("%1 をレンダリング中").arg(QFileInfo(renderingScript_).fileName());
-    if (done >= 0) {
-        text += QStringLiteral("  %1%").arg(qBound(0, int(done * 100), 100));
-        if (done > 0.02 && done < 1) {
-            const int left = int(seconds * (1 - done) / done + 0.5);
-            text += QStringLiteral("  残り約 %1:%2").arg(left / 60).arg(left % 60, 2, 10, QChar(u'0'));
-        }
-    }
-    text += QStringLiteral("  (Esc または右ダブルクリックで中止)");
-    progressLabel_->setText(text);
+    if (runState() != 0)
+        showRenderProgress();
 }
 
 // While a render runs, the only commands are stopping it and looking at the image.
@@ -478,14 +501,14 @@ void RayMDIFileWindow::setRunningUi(bool running)
     for (QAction *item : std::as_const(actions_))
         item->setEnabled(!running);
     if (!running)
-        action(CM_RESTART)->setEnabled(resumeEnabled_);
+        action(CM_RESTART)->setEnabled(canResume());
     saveImageAction_->setEnabled(!running);
     stopAction_->setEnabled(running);
     if (running) {
-        renderClock_.start();
+        restartRenderClock();
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
-        progressLabel_->clear();
+        frameStatus_->endProgress();
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     }
@@ -510,6 +533,8 @@ void RayMDIFileWindow::closeEvent(QCloseEvent *event)
 
 bool RayMDIFileWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (blocksEditingInput(watched, event))
+        return true;
     // The right double click anywhere in the frame stops a render.
     if (event->type() == QEvent::MouseButtonDblClick && (runState() != 0 || busy_)) {
         auto *mouse = static_cast<QMouseEvent *>(event);

@@ -27,10 +27,13 @@ class QScrollBar;
 
 namespace shell {
 
+class FindBar;
 class FindDialog;
+class FrameStatus;
 class HelpWindow;
 class RayErrorWindow;
 class RayFileWindow;
+class RecentFiles;
 class VanteloWindow;
 
 class RayMDIFileWindow : public QMainWindow {
@@ -54,9 +57,13 @@ public:
     /// The frame's current error window.
     RayErrorWindow *currentErrorWindow() const { return currentError_; }
     HelpWindow *helpWindow();
+    FindBar *findBar() const { return findBar_; }
+    RecentFiles *recentFiles() const { return recent_; }
     /// 0 idle, 1 rendering, 2 resume requested.
     int runState() const { return control_->run_state(); }
     bool childrenHidden() const { return childrenHidden_; }
+    /// The status line: the render's progress and outcome, the picture, the pixel under the mouse.
+    FrameStatus *frameStatus() const { return frameStatus_; }
 
     /// Opens a script window on `name`; null when it cannot be read (reported).
     VanteloWindow *openScript(const QString &name);
@@ -84,6 +91,12 @@ public:
     /// Chooses line `n` (from 0) of the current error window.
     void ErrorCtl(int n);
     void CMTopic();
+    /// Closes the active child (a modified script asks first).
+    void closeActiveWindow();
+    /// Asks for a line and puts the active editor's caret there.
+    void goToLine();
+    void editFindBar();
+    void editFindPrevious();
     void HelpIndex();
     void HelpHelp();
     void ShareHelp();
@@ -135,6 +148,8 @@ private:
     void closeChildren();
     bool closeAllChildren();
     void arrangeIcons();
+    void createEditingComforts();
+    bool blocksEditingInput(QObject *watched, QEvent *event) const;
     // frame_run.cpp
     enum class RunCommand { Render, Wire, Clear };
     void runCommand(RunCommand command);
@@ -146,6 +161,14 @@ private:
     void IdleAction();
     void afterCommand();
     bool keepScriptRunning();
+    void sceneStarted();
+    void sceneEnded(const QString &script, bool finished);
+    void restartRenderClock();
+    double renderSeconds() const;
+    void endWith(const QString &outcome);
+    void showRenderProgress();
+    bool canResume() const;
+    void showPixel(QPoint pixel, bool inside);
     // frame_errors.cpp
     void ErrorWindow(const QString &errorFile, const QString &scriptName);
     void WMErrorCurr(RayErrorWindow *sender, int how);
@@ -164,25 +187,28 @@ private:
     QAction *zoomInAction_ = nullptr;
     QAction *zoomOutAction_ = nullptr;
     QAction *saveImageAction_ = nullptr;
-    QLabel *progressLabel_ = nullptr;
-    QLabel *zoomLabel_ = nullptr;
+    FrameStatus *frameStatus_ = nullptr;
     QLabel *encodingLabel_ = nullptr;
 
     int newFileCounter_ = 1;
     bool childrenHidden_ = false;
     bool childrenShown_ = true; ///< the show/hide command's state
-    bool resumeEnabled_ = false;
-    bool busy_ = false; ///< a command is running a script
+    bool busy_ = false;         ///< a command is running a script
     QPointer<RayErrorWindow> currentError_;
     QPointer<VanteloWindow> runner_; ///< the script window whose command is running
     QPointer<HelpWindow> help_;
     QPointer<FindDialog> find_;
+    FindBar *findBar_ = nullptr;
+    RecentFiles *recent_ = nullptr;
+    bool barSearchedLast_ = false; ///< F3 repeats the find bar's search, not the dialog's
 
     script::ScriptState script_;
     std::unique_ptr<script::RunControl> control_;
     QTimer idle_;
-    QElapsedTimer renderClock_;
-    QElapsedTimer scriptClock_; ///< since the running script last let events through
+    QElapsedTimer renderClock_;  ///< since the render (or its resumption) started
+    double renderStartDone_ = 0; ///< the share done when the clock started
+    bool outcomeShown_ = false;  ///< the status line says how the last command's run ended
+    QElapsedTimer scriptClock_;  ///< since the running script last let events through
     bool scriptStopRequested_ = false;
     QString renderingScript_;
 };

@@ -1,9 +1,12 @@
-// The icons, painted in a few sizes each.
+// The icons: the program's own painted in a few sizes each, the tool bar's from the theme.
 #include "icons.h"
 
+#include <QAction>
+#include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <QRadialGradient>
+#include <QRegularExpression>
 
 namespace shell {
 
@@ -69,6 +72,37 @@ QIcon errorIcon()
         p.drawLine(QPointF(22.5, 18), QPointF(22.5, 24));
         p.drawPoint(QPointF(22.5, 27));
     });
+}
+
+QIcon themeIcon(const QString &name)
+{
+    QIcon own;
+    for (int size : {16, 24, 32, 48}) {
+        const QString file = QStringLiteral(":/icons/%1/%2.png").arg(size).arg(name);
+        if (QFile::exists(file))
+            own.addFile(file, QSize(size, size));
+    }
+    return QIcon::fromTheme(name, own);
+}
+
+QString toolTipFor(const QString &caption, const QKeySequence &shortcut)
+{
+    QString tip = caption.section(u'\t', 0, 0);
+    static const QRegularExpression mnemonic(QStringLiteral("\\(&.\\)"));
+    tip.remove(mnemonic);
+    tip.remove(QStringLiteral("..."));
+    tip.remove(u'&');
+    tip = tip.trimmed();
+    if (!shortcut.isEmpty())
+        tip += QStringLiteral(" (%1)").arg(shortcut.toString(QKeySequence::NativeText));
+    return tip;
+}
+
+void setToolIcon(QAction &action, const QString &name)
+{
+    action.setIcon(themeIcon(name));
+    action.setIconVisibleInMenu(false);
+    action.setToolTip(toolTipFor(action.text(), action.shortcut()));
 }
 
 } // namespace shell

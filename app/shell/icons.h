@@ -1,7 +1,10 @@
-// The program's icons, drawn at start-up so that no image files have to travel with it.
+// The program's icons: its own, drawn at start-up, and the tool bar's, from the desktop's icon
+// theme with a set of the program's own behind them.
 #pragma once
 
 #include <QIcon>
+
+class QAction;
 
 namespace shell {
 
@@ -11,5 +14,14 @@ QIcon vanteloIcon();
 QIcon editIcon();
 /// The error windows' icon: a page with a red mark.
 QIcon errorIcon();
+
+/// The icon `name` of the desktop's icon theme, else the program's own of that name.
+QIcon themeIcon(const QString &name);
+/// The tip of a tool button: the caption without its mnemonic, tab part or dots, and the first
+/// shortcut in brackets.
+QString toolTipFor(const QString &caption, const QKeySequence &shortcut);
+/// Gives `action` the theme icon `name` on tool bars (menus keep their plain captions) and its
+/// caption as tooltip.
+void setToolIcon(QAction &action, const QString &name);
 
 } // namespace shell

@@ -22,6 +22,13 @@ constexpr int DragThreshold = 4;
 
 const QColor BACKGROUND(64, 64, 64);
 
+// The whole off-screen image, in its own pixels; empty while there is none.
+QRect offscreenRect()
+{
+    const OffscreenImage *image = RiGetMem();
+    return image ? QRect(0, 0, image->width(), image->height()) : QRect();
+}
+
 // The off-screen image as a QImage over the renderer's pixels (no copy).
 QImage offscreenImage()
 {
@@ -70,15 +77,41 @@ RayMDIClient::RayMDIClient(QWidget *parent) : QMdiArea(parent), adapter_(*this)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBackground(BACKGROUND);
+    viewport()->setMouseTracking(true); // the status bar names the pixel under the mouse
+}
+
+QRect RayMDIClient::pictureRect() const
+{
+    const QRect whole = offscreenRect();
+    const QRect part = picture_.intersected(whole);
+    return part.isEmpty() ? whole : part;
+}
+
+void RayMDIClient::startPicture(const QRect &rect)
+{
+    if (OffscreenImage *image = RiGetMem())
+        image->fill(0);
+    origin_ = QPoint();
+    setPictureRect(rect);
+    viewport()->update();
+}
+
+void RayMDIClient::setPictureRect(const QRect &rect)
+{
+    if (rect == picture_)
+        return;
+    picture_ = rect;
+    if (fit_)
+        zoom_ = fitZoom();
+    viewport()->update();
+    emit geometryOfImageChanged();
 }
 
 QSize RayMDIClient::scaledImageSize() const
 {
-    const OffscreenImage *image = RiGetMem();
-    if (!image)
-        return {0, 0};
-    return {static_cast<int>(std::lround(image->width() * zoom_)),
-            static_cast<int>(std::lround(image->height() * zoom_))};
+    const QRect picture = pictureRect();
+    return {static_cast<int>(std::lround(picture.width() * zoom_)),
+            static_cast<int>(std::lround(picture.height() * zoom_))};
 }
 
 void RayMDIClient::setOrigin(QPoint origin)
@@ -91,12 +124,24 @@ void RayMDIClient::setOrigin(QPoint origin)
 
 QRect RayMDIClient::viewRectOf(const QRect &imageRect) const
 {
-    const QRectF scaled(imageRect.x() * zoom_, imageRect.y() * zoom_, imageRect.width() * zoom_,
-                        imageRect.height() * zoom_);
+    const QPoint corner = pictureRect().topLeft();
+    const QRectF scaled((imageRect.x() - corner.x()) * zoom_, (imageRect.y() - corner.y()) * zoom_,
+                        imageRect.width() * zoom_, imageRect.height() * zoom_);
     return scaled.toAlignedRect().adjusted(-1, -1, 1, 1).translated(-origin_);
 }
 
 void RayMDIClient::updateImageRect(const QRect &rect) { viewport()->update(viewRectOf(rect)); }
+
+bool RayMDIClient::imagePixelAt(QPoint at, QPoint &pixel) const
+{
+    const QRect picture = pictureRect();
+    if (picture.isEmpty())
+        return false;
+    const QPointF inPicture = (QPointF(at) + QPointF(origin_)) / zoom_;
+    pixel = picture.topLeft() +
+            QPoint(static_cast<int>(std::floor(inPicture.x())), static_cast<int>(std::floor(inPicture.y())));
+    return picture.contains(pixel);
+}
 
 void RayMDIClient::paintEvent(QPaintEvent *event)
 {
@@ -105,9 +150,10 @@ void RayMDIClient::paintEvent(QPaintEvent *event)
     const QImage image = offscreenImage();
     if (image.isNull())
         return;
+    const QRect picture = pictureRect();
     p.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 1.0);
-    const QRectF target(-origin_.x(), -origin_.y(), image.width() * zoom_, image.height() * zoom_);
-    p.drawImage(target, image);
+    const QRectF target(-origin_.x(), -origin_.y(), picture.width() * zoom_, picture.height() * zoom_);
+    p.drawImage(target, image, picture);
 }
 
 void RayMDIClient::resizeEvent(QResizeEvent *event)
@@ -120,25 +166,29 @@ void RayMDIClient::resizeEvent(QResizeEvent *event)
 
 double RayMDIClient::fitZoom() const
 {
-    const OffscreenImage *image = RiGetMem();
-    if (!image)
+    const QRect picture = pictureRect();
+    if (picture.isEmpty())
         return 1.0;
     const QSize view = viewport()->size();
-    return std::clamp(std::min(view.width() / double(image->width()), view.height() / double(image->height())), ZoomMin,
-                      ZoomMax);
+    return std::clamp(std::min(view.width() / double(picture.width()), view.height() / double(picture.height())),
+                      ZoomMin, ZoomMax);
 }
 
+// The picture point at the middle of the view stays where it is.
 void RayMDIClient::setZoom(double zoom, bool fit)
+{
+    setZoom(zoom, fit, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+}
+
+void RayMDIClient::setZoom(double zoom, bool fit, QPointF anchor)
 {
     zoom = std::clamp(zoom, ZoomMin, ZoomMax);
     fit_ = fit;
     if (zoom == zoom_)
         return;
-    // Keep the image point at the middle of the view where it is.
-    const QPointF middle(viewport()->width() / 2.0, viewport()->height() / 2.0);
-    const QPointF imagePoint = (QPointF(origin_) + middle) / zoom_;
+    const QPointF picturePoint = (QPointF(origin_) + anchor) / zoom_;
     zoom_ = zoom;
-    origin_ = (imagePoint * zoom_ - middle).toPoint();
+    origin_ = (picturePoint * zoom_ - anchor).toPoint();
     viewport()->update();
     emit geometryOfImageChanged();
 }
@@ -162,6 +212,9 @@ void RayMDIClient::mousePressEvent(QMouseEvent *event)
 
 void RayMDIClient::mouseMoveEvent(QMouseEvent *event)
 {
+    QPoint pixel;
+    const bool inside = imagePixelAt(event->position().toPoint(), pixel);
+    emit pixelHovered(pixel, inside);
     if (dragging_) {
         const QPoint moved = event->position().toPoint() - dragStart_;
         if (moved.manhattanLength() >= DragThreshold)
@@ -189,15 +242,22 @@ void RayMDIClient::mouseDoubleClickEvent(QMouseEvent *event)
     QMdiArea::mouseDoubleClickEvent(event);
 }
 
-// The wheel scrolls; with Ctrl it zooms.
+bool RayMDIClient::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave)
+        emit pixelHovered(QPoint(), false);
+    return QMdiArea::viewportEvent(event);
+}
+
+// The wheel scrolls; with Ctrl it zooms about the point under the mouse.
 void RayMDIClient::wheelEvent(QWheelEvent *event)
 {
     const QPoint steps = event->angleDelta() / 8;
     if (event->modifiers() & Qt::ControlModifier) {
         if (steps.y() > 0)
-            zoomIn();
+            setZoom(zoom_ * ZoomStep, false, event->position());
         else if (steps.y() < 0)
-            zoomOut();
+            setZoom(zoom_ / ZoomStep, false, event->position());
     } else if (!steps.isNull()) {
         const QPoint by = (event->modifiers() & Qt::ShiftModifier) ? QPoint(steps.y(), steps.x()) : steps;
         emit originDragged(origin_ - by * 3);

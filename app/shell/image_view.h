@@ -35,9 +35,19 @@ public:
 
     ImageWindowAdapter &adapter() { return adapter_; }
 
-    /// The image's size at the current zoom.
+    /// The part of the off-screen image the view shows: the picture of the last render, or the
+    /// whole image before a render has named one. Always inside the image.
+    QRect pictureRect() const;
+    /// A render starts: the off-screen image is cleared to black and the view shows `rect` of it
+    /// (an empty rect: the whole image) from its top left corner. A fitted view fits it anew.
+    void startPicture(const QRect &rect);
+    /// The picture changes to `rect` while the image is kept (the render's own part of it is
+    /// known once its script has run).
+    void setPictureRect(const QRect &rect);
+
+    /// The picture's size at the current zoom.
     QSize scaledImageSize() const;
-    /// The image pixel shown at the view's top left corner, in zoomed pixels.
+    /// The picture pixel shown at the view's top left corner, in zoomed pixels.
     QPoint origin() const { return origin_; }
     void setOrigin(QPoint origin);
 
@@ -50,6 +60,8 @@ public:
 
     /// Shows `rect` of the off-screen image again (image pixels).
     void updateImageRect(const QRect &rect);
+    /// The off-screen image pixel under the view position `at`; false outside the picture.
+    bool imagePixelAt(QPoint at, QPoint &pixel) const;
 
 signals:
     /// The image's shown size or place changed: the scroller sets its ranges again.
@@ -58,6 +70,9 @@ signals:
     void originDragged(QPoint origin);
     /// The right mouse button was double-clicked on the view.
     void rightDoubleClicked();
+    /// The mouse is over off-screen image pixel `pixel`, or (when `inside` is false) left the
+    /// picture.
+    void pixelHovered(QPoint pixel, bool inside);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -67,13 +82,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
+    /// Sets the zoom keeping the picture point under view position `anchor` where it is.
+    void setZoom(double zoom, bool fit, QPointF anchor);
     void setZoom(double zoom, bool fit);
     double fitZoom() const;
     QRect viewRectOf(const QRect &imageRect) const;
 
     ImageWindowAdapter adapter_;
+    QRect picture_; ///< empty: the whole off-screen image
     double zoom_ = 1.0;
     bool fit_ = false;
     QPoint origin_;

@@ -2,6 +2,7 @@
 #include "app_font.h"
 #include "frame_window.h"
 #include "qt_message_box.h"
+#include "qt_translations.h"
 #include "single_instance.h"
 
 #include "script/script_state.h"
@@ -46,8 +47,12 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every title the window manager shows, and the
+    // titles are the program's own ("Vantelo", "ディスクエラー", ...).
     QApplication::setApplicationName(QStringLiteral("vantelo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vantelo"));
+    if (!shell::loadQtJapanese(app))
+        std::fprintf(stderr, "vantelo: Qt's Japanese translations (qtbase_ja.qm) are not installed; Qt's own texts "
+                             "stay English\n");
 
     // Qt has taken its own options (-platform, -style, ...); the rest are files.
     QStringList files = QApplication::arguments();
@@ -87,7 +92,6 @@ int main(int argc, char **argv)
             for (const QString &file : opened)
                 frame.openScript(file);
         });
-        frame.resize(1024, 768);
         frame.show();
         for (const QString &file : files)
             frame.openScript(file);

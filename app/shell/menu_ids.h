@@ -43,6 +43,12 @@ enum CommandId : int {
     CM_ERRORNEXT = 204,
     CM_ERRORPREV = 205,
     CM_TOPIC = 206,
+    // the editor's comforts
+    CM_CLOSEWINDOW = 400,
+    CM_GOTOLINE = 401,
+    CM_FINDBAR = 402,
+    CM_FINDPREVIOUS = 403,
+    CM_RECENTFILES = 404, ///< the submenu of recent files
 };
 
 } // namespace shell

@@ -52,11 +52,19 @@ SaveAnswer askSaveChanges(QWidget *parent, const QString &name)
     return answer == QMessageBox::Discard ? SaveAnswer::Discard : SaveAnswer::Cancel;
 }
 
+int askLineNumber(QWidget *parent, int current, int last)
+{
+    bool ok = false;
+    const int line = QInputDialog::getInt(parent, QStringLiteral("行へ移動"),
+                                          QStringLiteral("行番号 (1 - %1):").arg(last), current, 1, last, 1, &ok);
+    return ok ? line : 0;
+}
+
 } // namespace
 
 Prompts desktopPrompts()
 {
-    return {askNewFileName, askOpenFileName, askSaveFileName, askImageFileName, askSaveChanges};
+    return {askNewFileName, askOpenFileName, askSaveFileName, askImageFileName, askSaveChanges, askLineNumber};
 }
 
 } // namespace shell

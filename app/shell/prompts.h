@@ -22,6 +22,8 @@ struct Prompts {
     std::function<QString(QWidget *parent, const QString &proposal)> imageFileName;
     /// Whether a modified script named `name` is saved before it closes.
     std::function<SaveAnswer(QWidget *parent, const QString &name)> saveChanges;
+    /// The line to go to (from 1), starting at `current`, at most `last`; 0 is a cancel.
+    std::function<int(QWidget *parent, int current, int last)> lineNumber;
 };
 
 /// The dialogs of the desktop.

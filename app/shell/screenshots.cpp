@@ -1,19 +1,25 @@
 // vantelo-screenshots: pictures of the desktop program for its documentation. It opens an
-// example in a script window, renders it, and shows the error list of a script with a mistake,
-// saving the frame as PNG after each step. Run it under a real (or virtual) X display.
+// example in a script window, renders it (a picture halfway, one at the end), shows the error
+// list of a script with a mistake, and saves each as PNG. The pictures are taken from the
+// screen, title bar and borders included: run it on an X display with a window manager
+// (tools/screenshots starts both).
 #include "app_font.h"
 #include "frame_window.h"
+#include "status_bar.h"
 
 #include "fotrel/platform.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -31,10 +37,26 @@ void settle(int ms)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-bool saveShot(QWidget &frame, const QString &path)
+// Lets the events through until `done` holds (at most `ms`).
+bool waitFor(const std::function<bool()> &done, int ms = 120000)
 {
-    settle(300);
-    if (!frame.grab().save(path)) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The window as the screen shows it, with the window manager's frame, after `ms` of events.
+bool saveShot(QWidget &window, const QString &path, int ms = 400)
+{
+    settle(ms);
+    const QRect frame = window.frameGeometry();
+    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    if (shot.isNull() || !shot.save(path)) {
         std::fprintf(stderr, "vantelo-screenshots: cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -66,20 +88,30 @@ int main(int argc, char **argv)
     bool ok = true;
     {
         shell::RayMDIFileWindow frame;
-        frame.resize(1000, 760);
+        frame.resize(1000, 720);
         frame.show();
-        settle(300);
+        settle(500);
 
         shell::VanteloWindow *script = frame.openScript(lights);
         if (!script)
             return 1;
-        script->setGeometry(20, 20, 620, 520);
+        script->setGeometry(20, 20, 620, 480);
         ok &= saveShot(frame, output.filePath(QStringLiteral("frame-script.png")));
 
+        // Halfway: the progress bar and the time left. One image position per step makes the
+        // render slow enough to be caught there.
+        frame.setStepping({true, 1, 0.01});
         frame.CMRayExec();
-        while (frame.runState() != 0)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        const shell::FrameStatus &status = *frame.frameStatus();
+        waitFor([&] { return frame.runState() == 0 || status.progressText().contains(QStringLiteral("残り約")); });
+        waitFor([&] { return frame.runState() == 0 || status.progressValue() >= 40; });
+        ok &= saveShot(frame, output.filePath(QStringLiteral("render-progress.png")), 30);
+        waitFor([&] { return frame.runState() == 0; });
+
+        // The end: how it ended, and the pixel under the mouse.
         script->showMinimized();
+        QWidget *view = frame.client()->viewport();
+        QCursor::setPos(view->mapToGlobal(QPoint(230, 120)));
         ok &= saveShot(frame, output.filePath(QStringLiteral("render.png")));
 
         // A mistake on line 12: the error list leads back to it.
@@ -87,8 +119,7 @@ int main(int argc, char **argv)
         QTextCursor cursor(script->editor()->document()->findBlockByNumber(11));
         cursor.insertText(QStringLiteral("Color = = 1\n"));
         frame.CMRayExec();
-        while (frame.runState() != 0 || frame.childrenHidden())
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        waitFor([&] { return frame.runState() == 0 && !frame.childrenHidden(); });
         frame.ErrorCtl(0);
         ok &= saveShot(frame, output.filePath(QStringLiteral("errors.png")));
         script->editor()->document()->setModified(false);

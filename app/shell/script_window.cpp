@@ -66,6 +66,7 @@ bool VanteloWindow::writeTo(const QString &name)
     setFileName(name);
     editor()->document()->setModified(false);
     emit statusMessage(QStringLiteral("%1 を保存しました (%2)").arg(name, encodingName(format_.encoding)));
+    emit saved(name);
     return true;
 }
 
@@ -102,7 +103,14 @@ void VanteloWindow::closeErrorWindow()
     errorWindow_ = nullptr;
 }
 
-bool VanteloWindow::mayClose() { return maybeSave(); }
+void VanteloWindow::closeAnswered()
+{
+    answered_ = true;
+    close();
+    answered_ = false;
+}
+
+bool VanteloWindow::mayClose() { return answered_ || maybeSave(); }
 
 script::RunControl::TextSource byteSource(const QByteArray &bytes)
 {

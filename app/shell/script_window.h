@@ -27,6 +27,8 @@ public:
     bool saveAs();
     /// A modified script asks whether to save; false when the user cancelled.
     bool maybeSave();
+    /// Closes the window without asking again: its owner has already answered `maybeSave()`.
+    void closeAnswered();
 
     const TextFormat &format() const { return format_; }
 
@@ -42,6 +44,8 @@ public:
 signals:
     /// A message the frame shows in its status bar.
     void statusMessage(const QString &text);
+    /// The script was written to `name`.
+    void saved(const QString &name);
 
 protected:
     bool mayClose() override;
@@ -54,6 +58,7 @@ private:
     const Prompts &prompts_;
     TextFormat format_;
     QPointer<RayErrorWindow> errorWindow_;
+    bool answered_ = false; ///< the save question was asked for this close
 };
 
 /// A text source over bytes, in the pieces the run control asks for.

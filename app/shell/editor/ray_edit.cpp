@@ -8,7 +8,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
+#include <QtMath>
 
 namespace shell {
 
@@ -28,6 +31,8 @@ private:
 namespace {
 
 constexpr int TabStopChars = 4;
+constexpr int ScriptColumns = 80;
+constexpr int ScriptLines = 30;
 constexpr int MarginPadding = 4;
 
 // What separates the words of context help.
@@ -99,6 +104,27 @@ QString RayEdit::wordAtCaret() const
     while (end < line.size() && !isWordSeparator(line[end]))
         ++end;
     return line.mid(start, end - start);
+}
+
+QSize RayEdit::sizeHint() const
+{
+    if (kind_ != EditorKind::Script)
+        return QPlainTextEdit::sizeHint();
+    const QFontMetricsF metrics(font());
+    const qreal margin = 2 * document()->documentMargin();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int frame = 2 * frameWidth();
+    const qreal width = lineNumberWidth() + ScriptColumns * metrics.horizontalAdvance(QLatin1Char('0')) + margin;
+    const qreal height = ScriptLines * metrics.lineSpacing() + margin;
+    return {qCeil(width) + bar + frame, qCeil(height) + bar + frame};
+}
+
+void RayEdit::goToLine(int n)
+{
+    const QTextBlock block = document()->findBlockByNumber(qBound(0, n, lineCount() - 1));
+    QTextCursor cursor(block);
+    setTextCursor(cursor);
+    centerCursor();
 }
 
 bool RayEdit::canUndo() const { return document()->isUndoAvailable(); }

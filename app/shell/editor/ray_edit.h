@@ -35,6 +35,14 @@ public:
     /// line, or the whole word when the caret is inside one; empty when there is none.
     QString wordAtCaret() const;
 
+    /// A script editor asks for room for 80 columns and 30 lines (with its margin and scroll
+    /// bars); the error list keeps the usual hint, its window is placed by the frame.
+    QSize sizeHint() const override;
+
+    /// Puts the caret at the start of line `n` (from 0, clamped to the text) without a
+    /// selection, and scrolls it to the middle of the view.
+    void goToLine(int n);
+
     bool canUndo() const;
     bool hasSelectedText() const;
 

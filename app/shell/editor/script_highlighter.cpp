@@ -74,13 +74,14 @@ int zeroNumberEnd(const QString &text, int i)
     return j;
 }
 
-QTextCharFormat makeFormat(const QColor &colour, bool bold = false, bool italic = false)
+// Upright text only: a slanted font breaks Japanese text (in comments and strings), so colour
+// and weight alone mark the tokens.
+QTextCharFormat makeFormat(const QColor &colour, bool bold = false)
 {
     QTextCharFormat format;
     format.setForeground(colour);
     if (bold)
         format.setFontWeight(QFont::Bold);
-    format.setFontItalic(italic);
     return format;
 }
 
@@ -93,7 +94,7 @@ ScriptHighlighter::ScriptHighlighter(QTextDocument *document) : QSyntaxHighlight
     formats_[int(Token::Builtin)] = makeFormat(QColor(0x80, 0x00, 0x80));
     formats_[int(Token::Number)] = makeFormat(QColor(0x9a, 0x4d, 0x00));
     formats_[int(Token::String)] = makeFormat(QColor(0xa3, 0x15, 0x15));
-    formats_[int(Token::Comment)] = makeFormat(QColor(0x00, 0x73, 0x00), false, true);
+    formats_[int(Token::Comment)] = makeFormat(QColor(0x00, 0x73, 0x00));
 
     // Keywords first, then built-ins, as the lexer's name table registers them.
     for (const script::NameRecord &rec : script::keyword_table())

@@ -69,6 +69,7 @@ private slots:
     void highlightsTokens_data();
     void highlightsTokens();
     void editsRecolourFollowingLines();
+    void tokensAreDrawnUpright();
 };
 
 void RayEditTest::selectsLine_data()
@@ -361,6 +362,19 @@ void RayEditTest::editsRecolourFollowingLines()
     QCOMPARE(tokenPattern(*edit.document(), *highlighter), QStringLiteral("ssss\nss"));
     cursor.deletePreviousChar();
     QCOMPARE(tokenPattern(*edit.document(), *highlighter), QStringLiteral("kkk\nkk"));
+}
+
+// Japanese text in a comment or string must not be slanted: colour marks the tokens.
+void RayEditTest::tokensAreDrawnUpright()
+{
+    RayEdit edit(EditorKind::Script);
+    const auto *highlighter = edit.document()->findChild<ScriptHighlighter *>();
+    QVERIFY(highlighter);
+    using Token = ScriptHighlighter::Token;
+    for (Token token : {Token::Keyword, Token::Builtin, Token::Number, Token::String, Token::Comment}) {
+        QVERIFY(!highlighter->tokenFormat(token).fontItalic());
+        QVERIFY(highlighter->tokenFormat(token).foreground().style() != Qt::NoBrush);
+    }
 }
 
 QTEST_MAIN(RayEditTest)

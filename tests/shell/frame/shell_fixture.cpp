@@ -55,6 +55,8 @@ void BoxRecorder::clear()
 FrameFixture::FrameFixture(const char *rayreso) : previousDir_(QDir::currentPath())
 {
     QDir::setCurrent(dir_.path());
+    // What the program keeps for the user (its recent files) goes to the scratch directory.
+    qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
     if (rayreso)
         qputenv("RAYRESO", rayreso);
     else
@@ -74,6 +76,7 @@ FrameFixture::~FrameFixture()
     frame_.reset();
     QDir::setCurrent(previousDir_);
     qunsetenv("RAYRESO");
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 QString FrameFixture::write(const QString &name, const QByteArray &bytes) const

@@ -29,6 +29,7 @@ class DesktopTest : public QObject {
 private slots:
     void theDesktopComesBackAsItWasSaved();
     void desktopFileProblemsAreReported();
+    void aPlaceThatNoLongerFitsIsMovedIntoTheFrame();
     void aSecondStartHandsItsFilesToTheFirst();
     void aScriptIsSavedInTheEncodingItCameIn();
     void aCharacterShiftJisCannotHoldIsReportedAndNothingIsWritten();
@@ -79,6 +80,29 @@ void DesktopTest::theDesktopComesBackAsItWasSaved()
     QCOMPARE(errors->text(), errorText);
     QVERIFY(errors->script());
     QCOMPARE(errors->script()->editor()->toPlainText(), QStringLiteral("x = (\n"));
+}
+
+// A desktop saved in a larger frame comes back inside this one: each window whole and in reach.
+void DesktopTest::aPlaceThatNoLongerFitsIsMovedIntoTheFrame()
+{
+    FrameFixture f;
+    shell::VanteloWindow *script = f.openScript(QStringLiteral("a.ray"), "Begin \"a\"\n");
+    script->setGeometry(300, 200, 600, 400);
+    f.frame().SaveState();
+    f.frame().resize(500, 380);
+    QCoreApplication::processEvents();
+    f.frame().RestoreState();
+    QVERIFY(f.boxes().texts().isEmpty());
+    const QList<shell::RayFileWindow *> windows = f.frame().fileWindows();
+    QCOMPARE(windows.size(), 1);
+    const QRect area(QPoint(), f.frame().client()->viewport()->size());
+    QVERIFY2(area.contains(windows[0]->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                                   .arg(windows[0]->x())
+                                                                   .arg(windows[0]->y())
+                                                                   .arg(windows[0]->width())
+                                                                   .arg(windows[0]->height())
+                                                                   .arg(area.width())
+                                                                   .arg(area.height())));
 }
 
 void DesktopTest::desktopFileProblemsAreReported()

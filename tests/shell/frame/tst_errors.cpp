@@ -7,6 +7,7 @@
 #include "shell/script_window.h"
 
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -26,6 +27,9 @@ QByteArray scriptWithErrors()
     return text;
 }
 
+// A script with errors on lines 1 and 2 (the parser stops at the syntax error after them).
+const QByteArray TwoErrors = "Sphere2(1)\nSphere3(1)\nx = = 1\n";
+
 } // namespace
 
 class ErrorTest : public QObject {
@@ -33,7 +37,11 @@ class ErrorTest : public QObject {
 private slots:
     void errorLinesNameTheirScriptLine_data();
     void errorLinesNameTheirScriptLine();
+    void theListShowsEachErrorOnce_data();
+    void theListShowsEachErrorOnce();
     void aSyntaxErrorOpensTheListAcrossTheBottomQuarter();
+    void theListHasATitleOfItsOwn();
+    void newErrorsAreBroughtIntoView();
     void clickingAnErrorSelectsItsScriptLine();
     void nextAndPreviousBeepAtTheEnds();
     void aDoubleClickGoesToTheScript();
@@ -57,6 +65,27 @@ void ErrorTest::errorLinesNameTheirScriptLine()
     QFETCH(QString, line);
     QFETCH(int, number);
     QCOMPARE(shell::errorLineNumber(line), number);
+}
+
+void ErrorTest::theListShowsEachErrorOnce_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("one fault reported three times") << "a.ray(22) :\t x\na.ray(22) :\t x\na.ray(22) :\t x\n"
+                                                    << "a.ray(22) :\t x";
+    QTest::newRow("the same again later") << "a.ray(2) :\t x\na.ray(3) :\t y\na.ray(2) :\t x\n"
+                                          << "a.ray(2) :\t x\na.ray(3) :\t y";
+    QTest::newRow("another message on the same line stays") << "a.ray(2) :\t x\na.ray(2) :\t y\n"
+                                                            << "a.ray(2) :\t x\na.ray(2) :\t y";
+    QTest::newRow("empty lines and line ends") << "a.ray(2) :\t x\r\n\r\n\na.ray(4) :\t z\n"
+                                               << "a.ray(2) :\t x\na.ray(4) :\t z";
+}
+
+void ErrorTest::theListShowsEachErrorOnce()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, list);
+    QCOMPARE(shell::errorLines(file), list);
 }
 
 void ErrorTest::aSyntaxErrorOpensTheListAcrossTheBottomQuarter()
@@ -106,7 +135,7 @@ void ErrorTest::clickingAnErrorSelectsItsScriptLine()
 void ErrorTest::nextAndPreviousBeepAtTheEnds()
 {
     FrameFixture f;
-    shell::VanteloWindow *script = f.openScript(QStringLiteral("demo.ray"), scriptWithErrors());
+    shell::VanteloWindow *script = f.openScript(QStringLiteral("demo.ray"), TwoErrors);
     f.frame().CMRayExec();
     QVERIFY(f.waitIdle());
     shell::RayErrorWindow *errors = f.frame().currentErrorWindow();
@@ -160,6 +189,47 @@ void ErrorTest::keywordHelpShowsTheWordAtTheCaret()
     QVERIFY(help->isVisible());
     QVERIFY2(help->selectedText().contains(QStringLiteral("PlaceCamera")), qPrintable(help->selectedText()));
     help->close();
+}
+
+// The window menu must tell the list from its script.
+void ErrorTest::theListHasATitleOfItsOwn()
+{
+    FrameFixture f;
+    // The parser goes on after this fault and reports the same line again: the list has it once.
+    f.openScript(QStringLiteral("lights.ray"), "x = = 1\n");
+    f.frame().CMRayExec();
+    QVERIFY(f.waitIdle());
+    shell::RayErrorWindow *errors = f.frame().currentErrorWindow();
+    QVERIFY(errors);
+    QCOMPARE(errors->windowTitle(), QStringLiteral("エラーメッセージ - lights.ray"));
+    QCOMPARE(errors->editor()->lineCount(), 1);
+
+    QMenu *window = f.frame().popup(4);
+    emit window->aboutToShow();
+    QStringList items;
+    for (const QAction *item : window->actions())
+        if (item->text().startsWith(u'&'))
+            items << item->text().section(u' ', 1);
+    QCOMPARE(items, (QStringList{QStringLiteral("lights.ray"), QStringLiteral("エラーメッセージ - lights.ray")}));
+}
+
+// A list arriving while the show/hide command has hidden the windows brings them back, with
+// the list on top.
+void ErrorTest::newErrorsAreBroughtIntoView()
+{
+    FrameFixture f;
+    shell::VanteloWindow *script = f.openScript(QStringLiteral("demo.ray"), scriptWithErrors());
+    f.frame().WindowHide();
+    QVERIFY(script->isHidden());
+    f.frame().client()->setActiveSubWindow(script);
+    f.frame().CMRayExec();
+    QVERIFY(f.waitIdle());
+    shell::RayErrorWindow *errors = f.frame().currentErrorWindow();
+    QVERIFY(errors);
+    QVERIFY(errors->isVisible());
+    QVERIFY(script->isVisible());
+    QVERIFY(!f.frame().action(203)->isChecked());
+    QCOMPARE(f.frame().client()->activeSubWindow(), errors);
 }
 
 QTEST_MAIN(ErrorTest)

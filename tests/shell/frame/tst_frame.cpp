@@ -2,7 +2,11 @@
 // the show/hide command.
 #include "shell_fixture.h"
 
+#include "shell/help/help_window.h"
+#include "shell/icons.h"
+#include "shell/screen_placement.h"
 #include "shell/script_window.h"
+#include "shell/status_bar.h"
 
 #include "fotrel/display.h"
 
@@ -13,9 +17,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QWheelEvent>
 
 using namespace shell_testing;
 
@@ -28,6 +35,10 @@ private slots:
     void aLargeImageGivesScrollBarsAndASizeOfLettersTheClientArea();
     void showHideTogglesTheChildrenAndTheCheckMark();
     void theAboutBoxSaysWhatAndWhich();
+    void aMissingFileIsNamedInItsMessage();
+    void windowsOpenInsideTheScreen();
+    void toolButtonsShowIconsAndTheirCaptionsAsTips();
+    void theStatusLineNamesThePixelUnderTheMouseAndCtrlWheelZoomsThere();
 };
 
 void FrameTest::menusHoldTheCaptionsAndIdsAsWritten()
@@ -79,7 +90,11 @@ void FrameTest::menusHoldTheCaptionsAndIdsAsWritten()
     for (const Item &item : items) {
         QMenu *menu = f.frame().popup(item.popup);
         QVERIFY(menu);
+        // The comforts beside the historic commands (ids 400 to 499) may stand between them.
+        auto comfort = [](const QAction *a) { return a->data().toInt() / 100 == shell::CM_CLOSEWINDOW / 100; };
         QAction *action = menu->actions().value(position[item.popup]++);
+        while (action && comfort(action))
+            action = menu->actions().value(position[item.popup]++);
         QVERIFY2(action, item.caption ? item.caption : "separator");
         if (!item.caption) {
             QVERIFY(action->isSeparator());
@@ -200,10 +215,119 @@ void FrameTest::theAboutBoxSaysWhatAndWhich()
             if (!label->text().isEmpty())
                 lines << label->text();
         QVERIFY(lines.contains(QStringLiteral("Vantelo for Windows")));
-        QVERIFY(lines.contains(QStringLiteral("Vantelo Version 2.81")));
+        QVERIFY2(lines.contains(QStringLiteral("Vantelo Version " VANTELO_VERSION)), qPrintable(lines.join(u'|')));
+        // Room for the title beside the window manager's buttons.
+        QVERIFY(box->width() > box->fontMetrics().horizontalAdvance(box->windowTitle()) + 100);
         static_cast<QDialog *>(box)->accept();
     });
     f.frame().HelpAbout();
+}
+
+void FrameTest::aMissingFileIsNamedInItsMessage()
+{
+    FrameFixture f;
+    const QString name = f.path(QStringLiteral("nosuch.ray"));
+    QVERIFY(!f.frame().openScript(name));
+    const QList<RecordedBox> boxes = f.boxes().boxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].caption, name);
+    QCOMPARE(boxes[0].text, QStringLiteral("ﾌｧｲﾙが見つかりません\n%1").arg(name));
+    QCOMPARE(boxes[0].style & MB_ICONMASK, MB_ICONSTOP);
+}
+
+// Every window starts with its title bar and its bottom on the screen, however small it is.
+void FrameTest::windowsOpenInsideTheScreen()
+{
+    const QRect screen(0, 0, 800, 600);
+    const struct {
+        QRect frame, fitted;
+    } cases[] = {
+        {{10, 10, 300, 200}, {10, 10, 300, 200}},     // inside: kept
+        {{-1, -20, 400, 300}, {0, 0, 400, 300}},      // above the top left: moved in
+        {{600, 500, 400, 300}, {400, 300, 400, 300}}, // past the bottom right: moved back
+        {{100, 50, 1024, 768}, {0, 0, 800, 600}},     // larger than the screen: cut to it
+    };
+    for (const auto &c : cases)
+        QCOMPARE(shell::fitInside(c.frame, screen), c.fitted);
+    QCOMPARE(shell::fitInside(QRect(50, 60, 300, 200), QRect(100, 30, 1400, 900)), QRect(100, 60, 300, 200));
+
+    shell::RayMDIFileWindow frame; // the program's own start: no fixture resizes it
+    const QRect available = frame.screen()->availableGeometry();
+    QVERIFY2(available.contains(frame.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                       .arg(frame.frameGeometry().x())
+                                                                       .arg(frame.frameGeometry().y())
+                                                                       .arg(frame.frameGeometry().width())
+                                                                       .arg(frame.frameGeometry().height())));
+    shell::HelpWindow *help = frame.helpWindow();
+    QVERIFY(available.contains(help->frameGeometry()));
+}
+
+// The tool bar's buttons show icons (the theme's, else the program's own), and each tip is the
+// command's caption with its key; the menus keep their plain captions.
+void FrameTest::toolButtonsShowIconsAndTheirCaptionsAsTips()
+{
+    FrameFixture f;
+    auto *bar = f.frame().findChild<QToolBar *>(QStringLiteral("ImageToolBar"));
+    QVERIFY(bar);
+    int buttons = 0;
+    for (QAction *button : bar->actions()) {
+        if (button->isSeparator())
+            continue;
+        ++buttons;
+        QVERIFY2(!button->icon().isNull(), qPrintable(button->text()));
+        QVERIFY(!button->isIconVisibleInMenu());
+        QVERIFY2(!button->toolTip().contains(u'&') && !button->toolTip().contains(QStringLiteral("...")),
+                 qPrintable(button->toolTip()));
+    }
+    QCOMPARE(buttons, 9);
+    QCOMPARE(f.frame().action(202)->toolTip(), QStringLiteral("ﾚﾝﾀﾞﾘﾝｸﾞ (Ctrl+R)"));
+    QCOMPARE(f.frame().action(209)->toolTip(), QStringLiteral("ﾚﾝﾀﾞﾘﾝｸﾞ再開"));
+    QCOMPARE(shell::toolTipFor(QStringLiteral("画像を保存..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)),
+             QStringLiteral("画像を保存 (Ctrl+Shift+P)"));
+    // The program's own set stands behind every name the tool bar asks the theme for.
+    QVERIFY(!shell::themeIcon(QStringLiteral("vantelo-wire")).isNull());
+}
+
+void FrameTest::theStatusLineNamesThePixelUnderTheMouseAndCtrlWheelZoomsThere()
+{
+    FrameFixture f;
+    f.openScript(QStringLiteral("ball.ray"), sphereScene(48, 36));
+    f.frame().CMRayExec();
+    QVERIFY(f.waitIdle());
+    QWidget *viewport = f.frame().client()->viewport();
+    auto *pixelLabel = f.frame().findChild<QLabel *>(QStringLiteral("pixelUnderMouse"));
+    auto *pictureLabel = f.frame().findChild<QLabel *>(QStringLiteral("pictureSize"));
+    QVERIFY(pixelLabel && pictureLabel);
+    QCOMPARE(pictureLabel->text(), QStringLiteral("48×36  100%"));
+
+    auto moveTo = [viewport](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    };
+    moveTo(QPoint(24, 18));
+    const std::uint32_t rgb = RiGetMem()->pixel(24, 18);
+    QCOMPARE(pixelLabel->text(),
+             QStringLiteral("(24, 18)  RGB(%1, %2, %3)").arg(rgb >> 16 & 0xFF).arg(rgb >> 8 & 0xFF).arg(rgb & 0xFF));
+    moveTo(QPoint(300, 300)); // beside the picture
+    QVERIFY(pixelLabel->text().isEmpty());
+
+    // Ctrl and the wheel zoom in, keeping the pixel under the mouse where it was (once the
+    // picture is larger than the view, so that it can move).
+    shell::RayMDIClient *view = f.frame().client();
+    while (view->zoom() < 16 && (view->scaledImageSize().width() < viewport->width() + 100 ||
+                                 view->scaledImageSize().height() < viewport->height() + 100))
+        view->zoomIn();
+    const QPoint at(viewport->width() / 3, viewport->height() / 3);
+    QPoint before, after;
+    QVERIFY(view->imagePixelAt(at, before));
+    const double zoom = view->zoom();
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    QCOMPARE(view->zoom(), zoom * 1.25);
+    QVERIFY(view->imagePixelAt(at, after));
+    QCOMPARE(after, before);
+    QCOMPARE(pictureLabel->text(), QStringLiteral("48×36  %1%").arg(qRound(view->zoom() * 100)));
 }
 
 QTEST_MAIN(FrameTest)

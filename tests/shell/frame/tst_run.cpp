@@ -3,6 +3,7 @@
 #include "shell_fixture.h"
 
 #include "shell/script_window.h"
+#include "shell/status_bar.h"
 
 #include "fotrel/display.h"
 
@@ -21,6 +22,28 @@ const QString STOPPED = QStringLiteral("レンダリングを中断しました"
 // The colour of the off-screen image at the middle of a scene of w x h.
 std::uint32_t middlePixel(int w, int h) { return RiGetMem() ? RiGetMem()->pixel(w / 2, h / 2) : 0; }
 
+// The status line's text at the moment each message box is shown.
+shell::RayMDIFileWindow *watchedFrame = nullptr;
+QStringList statusAtBoxes;
+
+int recordStatusAtBox(const char *, const char *, unsigned)
+{
+    statusAtBoxes << watchedFrame->frameStatus()->messageText();
+    return IDOK;
+}
+
+// While it lives, message boxes note what the status line says as they open.
+struct StatusAtBoxes {
+    explicit StatusAtBoxes(shell::RayMDIFileWindow &frame)
+    {
+        watchedFrame = &frame;
+        statusAtBoxes.clear();
+        previous = SetMessageBoxHandler(recordStatusAtBox);
+    }
+    ~StatusAtBoxes() { SetMessageBoxHandler(previous); }
+    MessageBoxFn previous;
+};
+
 } // namespace
 
 class RunTest : public QObject {
@@ -34,6 +57,9 @@ private slots:
     void aBatchNamingAnotherKindOfFileStopsAtItsLine();
     void theWireDisplayLeavesResumeGrayed();
     void resumeWithNothingStoppedDoesNotStartARender();
+    void everyRenderCountsItsOwnProgress();
+    void theStatusLineSaysHowTheRenderEnded();
+    void eachRenderStartsOnAClearPictureOfItsOwnSize();
     void theWindowAnswersWhileARenderRuns();
     void theImageIsSavedAsPng();
 };
@@ -53,7 +79,7 @@ void RunTest::aRenderFillsTheImageAndEndsWithItsBox()
     QCOMPARE(f.boxes().texts(), QStringList{FINISHED});
     QCOMPARE(f.boxes().boxes().front().caption, QStringLiteral("Vantelo"));
     QVERIFY(!script->isHidden());
-    QVERIFY(f.frame().action(209)->isEnabled());
+    QVERIFY(!f.frame().action(209)->isEnabled()); // finished: nothing to resume
     QVERIFY(steps.count() >= 1);
     // The sphere is orange in the middle, the background blue in the corner.
     const std::uint32_t middle = middlePixel(48, 36);
@@ -74,6 +100,7 @@ void RunTest::aRightDoubleClickStopsAndResumeFinishes()
     QVERIFY(f.waitIdle());
     QCOMPARE(f.boxes().texts(), QStringList{STOPPED});
     QVERIFY(!script->isHidden()); // the script windows reappear
+    QVERIFY(f.frame().action(209)->isEnabled());
 
     f.boxes().clear();
     f.frame().CMRestart();
@@ -81,6 +108,7 @@ void RunTest::aRightDoubleClickStopsAndResumeFinishes()
     QVERIFY(script->isHidden());
     QVERIFY(f.waitIdle());
     QCOMPARE(f.boxes().texts(), QStringList{FINISHED});
+    QVERIFY(!f.frame().action(209)->isEnabled());
 }
 
 void RunTest::escStopsTheRenderToo()
@@ -148,8 +176,9 @@ void RunTest::theWireDisplayLeavesResumeGrayed()
     FrameFixture f;
     shell::VanteloWindow *script = f.openScript(QStringLiteral("ball.ray"), sphereScene());
     f.frame().CMRayExec();
+    f.frame().stopRendering();
     QVERIFY(f.waitIdle());
-    QVERIFY(f.frame().action(209)->isEnabled());
+    QVERIFY(f.frame().action(209)->isEnabled()); // a stopped render could go on
     f.boxes().clear();
     f.frame().CMWireExec();
     QCOMPARE(f.frame().runState(), 0); // a wire display never renders
@@ -169,6 +198,92 @@ void RunTest::resumeWithNothingStoppedDoesNotStartARender()
     QCOMPARE(f.frame().runState(), 0);
     QCOMPARE(beeps.count(), 1);
     QVERIFY(!f.frame().childrenHidden());
+}
+
+// The progress counts each render's own lines: a second render of the same script starts
+// from nothing again and gets an estimate of the time left, as the first did.
+void RunTest::everyRenderCountsItsOwnProgress()
+{
+    FrameFixture f("160 120");
+    f.frame().setStepping({false, 1, 0.001});
+    f.openScript(QStringLiteral("big.ray"), sphereScene(160, 120));
+    shell::FrameStatus *status = f.frame().frameStatus();
+    for (int round = 0; round < 2; ++round) {
+        QList<int> values;
+        bool estimated = false;
+        auto watch = connect(&f.frame(), &shell::RayMDIFileWindow::renderStepped, [&] {
+            if (f.frame().runState() == 0)
+                return;
+            values << status->progressValue();
+            estimated |= status->progressText().contains(QStringLiteral("残り約"));
+        });
+        f.frame().CMRayExec();
+        QVERIFY(f.waitIdle());
+        disconnect(watch);
+        QVERIFY2(values.size() >= 3, qPrintable(QString::number(values.size())));
+        QVERIFY2(values.front() < 50,
+                 qPrintable(QStringLiteral("round %1 starts at %2%").arg(round).arg(values.front())));
+        QVERIFY2(estimated, qPrintable(QStringLiteral("round %1 had no estimate").arg(round)));
+        QCOMPARE(status->progressValue(), -1); // the bar goes at the end
+    }
+}
+
+// Before the box that ends a render opens, the status line says how it ended, and it keeps
+// saying so: finished, stopped, or stopped by an error.
+void RunTest::theStatusLineSaysHowTheRenderEnded()
+{
+    FrameFixture f;
+    f.openScript(QStringLiteral("ball.ray"), sphereScene());
+    StatusAtBoxes watch(f.frame());
+    const QString said = QStringLiteral("ball.ray: %1");
+
+    f.frame().CMRayExec();
+    QVERIFY(f.waitIdle());
+    QCOMPARE(statusAtBoxes.size(), 1);
+    QVERIFY2(statusAtBoxes[0].startsWith(said.arg(FINISHED)), qPrintable(statusAtBoxes[0]));
+    QVERIFY(f.frame().frameStatus()->messageText().startsWith(said.arg(FINISHED)));
+
+    statusAtBoxes.clear();
+    f.frame().CMRayExec();
+    f.frame().stopRendering();
+    QVERIFY(f.waitIdle());
+    QCOMPARE(statusAtBoxes.size(), 1);
+    QVERIFY2(statusAtBoxes[0].startsWith(said.arg(STOPPED)), qPrintable(statusAtBoxes[0]));
+    QVERIFY(!statusAtBoxes[0].contains(QStringLiteral("残り")));
+    QCOMPARE(f.frame().frameStatus()->progressValue(), -1);
+
+    // A script with a mistake renders nothing: the line says why.
+    f.openScript(QStringLiteral("bad.ray"), "Begin \"a\"\nColor = = 1\n");
+    f.frame().CMRayExec();
+    QVERIFY(f.waitIdle());
+    QCOMPARE(f.frame().frameStatus()->messageText(), QStringLiteral("bad.ray: スクリプトにエラーがあります"));
+}
+
+// A render is not drawn over the one before: its picture starts black, has the scene's size,
+// and fitting the view fits that picture.
+void RunTest::eachRenderStartsOnAClearPictureOfItsOwnSize()
+{
+    FrameFixture f;
+    f.openScript(QStringLiteral("big.ray"), sphereScene(48, 36));
+    f.frame().CMRayExec();
+    QVERIFY(f.waitIdle());
+    QCOMPARE(f.frame().client()->pictureRect(), QRect(0, 0, 48, 36));
+    QVERIFY(RiGetMem()->pixel(40, 30) != 0);
+
+    f.openScript(QStringLiteral("small.ray"), sphereScene(16, 12, "small"));
+    f.frame().CMRayExec();
+    QCOMPARE(RiGetMem()->pixel(40, 30), 0u); // cleared before the script's render starts
+    QVERIFY(f.waitIdle());
+    QCOMPARE(f.frame().client()->pictureRect(), QRect(0, 0, 16, 12));
+    QCOMPARE(RiGetMem()->pixel(40, 30), 0u);
+    QVERIFY(RiGetMem()->pixel(8, 6) != 0);
+
+    shell::RayMDIClient *view = f.frame().client();
+    view->zoomToFit();
+    const QSize room = view->viewport()->size();
+    QCOMPARE(view->zoom(), std::min(std::min(room.width() / 16.0, room.height() / 12.0), 32.0));
+    QVERIFY(view->scaledImageSize().width() <= room.width() && view->scaledImageSize().height() <= room.height());
+    QCOMPARE(f.frame().scroller()->range(), QPoint(0, 0));
 }
 
 void RunTest::theWindowAnswersWhileARenderRuns()
