@@ -72,6 +72,31 @@ std::string read_stream(std::FILE *fp, bool pixels, RgbImage &image, std::vector
     return {};
 }
 
+// Whether every chunk after the signature ends inside the file, up to the image's end chunk.
+// libpng sets aside the room a text chunk's length field asks for before it reads the chunk, so
+// a few damaged bytes could otherwise ask for gigabytes.
+bool chunks_fit(std::FILE *fp)
+{
+    if (std::fseek(fp, 0, SEEK_END) != 0)
+        return false;
+    const long size = std::ftell(fp);
+    long at = 8; // after the signature
+    while (at + 12 <= size) {
+        unsigned char header[8];
+        if (std::fseek(fp, at, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, fp) != sizeof header)
+            return false;
+        const unsigned long length = (static_cast<unsigned long>(header[0]) << 24) |
+                                     (static_cast<unsigned long>(header[1]) << 16) |
+                                     (static_cast<unsigned long>(header[2]) << 8) | header[3];
+        if (length > static_cast<unsigned long>(size - at - 12))
+            return false;
+        if (std::memcmp(header + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + static_cast<long>(length);
+    }
+    return false;
+}
+
 } // namespace
 
 std::string read_png(const std::string &path, bool pixels, RgbImage &image, std::vector<PngText> &texts)
@@ -85,6 +110,8 @@ std::string read_png(const std::string &path, bool pixels, RgbImage &image, std:
     std::string why;
     if (std::fread(signature, 1, sizeof signature, fp) != sizeof signature || png_sig_cmp(signature, 0, 8) != 0) {
         why = "not a PNG file";
+    } else if (!chunks_fit(fp)) {
+        why = "damaged (a chunk runs past the end of the file)";
     } else {
         std::rewind(fp);
         std::vector<png_bytep> rows;

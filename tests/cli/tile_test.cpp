@@ -121,6 +121,12 @@ TEST(Tiles, MergeRefusesTilesThatDoNotMakeOneImage)
     render({"--tile", "3/4", "-o", "b3.png", "b.ray"});
     render({"-o", "whole.png", "a.ray"});
     ASSERT_EQ(w.run({"-q", "--size", "48x36", "--tile", "3/4", "-o", "big3.png", "a.ray"}).exit_code, 0);
+    // A tile whose text chunk asks for far more bytes than the file holds (1.6 GB).
+    std::string huge = bytes_of(w.path() / "t3.png");
+    const std::size_t text = huge.find("tEXt");
+    ASSERT_NE(text, std::string::npos);
+    huge.replace(text - 4, 4, std::string("\x63\x65\x00\x5e", 4));
+    w.write("huge.png", huge);
 
     const struct {
         std::vector<std::string> tiles;
@@ -134,6 +140,7 @@ TEST(Tiles, MergeRefusesTilesThatDoNotMakeOneImage)
         {{"t0.png", "t1.png", "t2.png", "big3.png"}, 1, "'big3.png' is a tile of a 48×36 image, 't0.png' of a 40×30"},
         {{"t0.png", "whole.png"}, 1, "'whole.png' is not a tile"},
         {{"t0.png", "not.png"}, 2, "cannot read 'not.png': not a PNG file"},
+        {{"t0.png", "huge.png"}, 2, "cannot read 'huge.png': damaged (a chunk runs past the end of the file)"},
         {{"t0.png", "gone.png"}, 2, "cannot read 'gone.png'"},
     };
     for (const auto &c : cases) {
