@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(image.width >= 1 && image.height >= 1);
         FUZZ_CHECK(static_cast<long long>(image.width) * image.height <= cli::MaxPngPixels);
         if (pixels)
-            FUZZ_CHECK(image.rgb.size() == static_cast<std::size_t>(image.width) * image.height * 3);
+            FUZZ_CHECK(image.rgb.size() ==
+                       static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
         for (const cli::PngText &text : texts)
             if (text.keyword == cli::TileKeyword)
                 check_record(text.text);
