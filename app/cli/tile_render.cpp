@@ -44,10 +44,17 @@ bool TileRender::choose(const RtTracedImage &whole, RtTraceRegion &part, void *s
     return true;
 }
 
-void TileRender::fill_record(TileRecord &record) const
+void TileRender::fill_record(TileRecord &record, int x, int y, const RgbImage &image, int image_width,
+                             int image_height) const
 {
     record.index = tile_.index;
     record.count = tile_.count;
+    record.x = x;
+    record.y = y;
+    record.width = image.width;
+    record.height = image.height;
+    record.image_width = image_width;
+    record.image_height = image_height;
 }
 
 bool TileRender::cut_from_window(const RgbImage &whole, RgbImage &image, TileRecord &record, std::string &why) const
@@ -72,13 +79,7 @@ bool TileRender::cut_from_window(const RgbImage &whole, RgbImage &image, TileRec
     for (int y = 0; y < image.height; ++y)
         std::copy_n(&whole.rgb[(static_cast<std::size_t>(y0 + y) * whole.width + x0) * 3], row,
                     &image.rgb[static_cast<std::size_t>(y) * row]);
-    fill_record(record);
-    record.x = x0;
-    record.y = y0;
-    record.width = image.width;
-    record.height = image.height;
-    record.image_width = whole.width;
-    record.image_height = whole.height;
+    fill_record(record, x0, y0, image, whole.width, whole.height);
     return true;
 }
 
@@ -91,15 +92,9 @@ bool TileRender::read_from_file(const script::DisplayRecord &display, RgbImage &
     const int columns = std::min(cells_.column1 * whole_.step_x, whole_.columns) - x0;
     if (!scene_image(own, image, why, columns))
         return false;
-    fill_record(record);
-    record.x = x0;
-    record.y = y0;
-    record.width = image.width;
-    record.height = image.height;
     // A file holds every traced line step y times, the last one too: the whole render's file
     // has as many lines.
-    record.image_width = whole_.columns;
-    record.image_height = whole_.traced_lines * whole_.step_y;
+    fill_record(record, x0, y0, image, whole_.columns, whole_.traced_lines * whole_.step_y);
     if (x0 + image.width > record.image_width || y0 + image.height > record.image_height) {
         why = "the image file \"" + own.name + "\" holds more than the tile";
         return false;

@@ -39,7 +39,8 @@ public:
 
 private:
     static bool choose(const RtTracedImage &whole, RtTraceRegion &part, void *self);
-    void fill_record(TileRecord &record) const;
+    /// The record of this tile: `image` at (x, y) of a whole image of the given size.
+    void fill_record(TileRecord &record, int x, int y, const RgbImage &image, int image_width, int image_height) const;
 
     TileChoice tile_;
     RtTracedImage whole_{};

@@ -2,10 +2,10 @@
 #include "fotrel/reflectance.h"
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
+#include "render/shading/random_octaves.h"
 #include "render/shading/surface/surface_params.h"
 #include "render/shading/surface/surface_shaders.h"
 
-#include <cmath>
 #include <new>
 
 namespace fotrel {
@@ -29,12 +29,7 @@ short granite_shade(void *block)
 {
     using namespace shading;
     const auto &p = *static_cast<const GraniteParams *>(block);
-    // Six octaves of fresh random values, each half as strong as the one before.
-    float sum = 0, f = 1;
-    for (int octave = 0; octave < 6; ++octave) {
-        sum += std::fabs(0.5f - noise(f)) * f;
-        f *= 0.5f;
-    }
+    const float sum = random_octaves();
     // The diffuse light depends on the opacity: set it first.
     Oi = Os;
     point n = N;

@@ -8,11 +8,11 @@
 #include "fotrel/sl_math.h"
 #include "mipmap/mipmap.h"
 #include "render/params/param_table.h"
+#include "render/shading/random_octaves.h"
 #include "render/shading/shader_tables.h"
 #include "render/shading/texture/map_binding.h"
 #include "render/shading/texture/map_channel.h"
 
-#include <cmath>
 #include <new>
 
 namespace fotrel {
@@ -33,16 +33,12 @@ void dented_setparam(void *block, ParamList &params)
     read_settings(params, "dendedのパラメータに誤りがある", DentedRows, *new (block) DentedParams{});
 }
 
-// Six octaves of fresh random values summed into the dent's depth.
+// Six octaves of fresh random values, cubed, are the dent's depth.
 short dented_shade(void *block)
 {
     using namespace shading;
     const auto &p = *static_cast<const DentedParams *>(block);
-    float sum = 0, f = 1;
-    for (int octave = 0; octave < 6; ++octave) {
-        sum += std::fabs(0.5f - noise(f)) * f;
-        f *= 0.5f;
-    }
+    const float sum = random_octaves();
     const float magnitude = sum * sum * sum;
     const point displaced = P - p.Km * magnitude * N;
     N = calculatenormal(displaced);
