@@ -3,6 +3,7 @@
 #include "fotrel/shading.h"
 #include "fotrel/sl_math.h"
 #include "render/core/render_context.h"
+#include "render/core/sin_cos.h"
 #include "render/core/vector_math.h"
 #include "render/trace/ray_counts.h"
 #include "render/trace/trace_context.h"
@@ -12,16 +13,35 @@
 #include <numbers>
 
 namespace fotrel {
+namespace {
+
+float offset(double v) { return static_cast<float>(std::clamp(v, -0.5, 0.5)); }
+
+} // namespace
+
+void polar_offsets(double r, float phase, float &a, float &b)
+{
+    const double angle = double(phase) * std::numbers::pi;
+    // r·cos and r·sin from the library's functions differ from these by at most `slack`; when
+    // everything within it rounds to one float, that float is theirs. Else (a part very near 0,
+    // or near the middle between two floats) the library's functions give it.
+    const SinCos t = sin_cos(angle);
+    const double x = r * t.cos, y = r * t.sin;
+    const double slack = r * SinCosError + 1e-16 * (1 + r);
+    a = offset(x);
+    b = offset(y);
+    if (offset(x - slack) != a || offset(x + slack) != a)
+        a = offset(r * std::cos(angle));
+    if (offset(y - slack) != b || offset(y + slack) != b)
+        b = offset(r * std::sin(angle));
+}
 
 void SampleOffsets::next(float &a, float &b)
 {
     phase = phase + ::noise(phase) + 0.5f;
     if (phase >= 2)
         phase -= 2;
-    const double angle = double(phase) * std::numbers::pi;
-    const double r = 0.5 * double(::noise(phase)) + 0.2;
-    a = static_cast<float>(std::clamp(r * std::cos(angle), -0.5, 0.5));
-    b = static_cast<float>(std::clamp(r * std::sin(angle), -0.5, 0.5));
+    polar_offsets(0.5 * double(::noise(phase)) + 0.2, phase, a, b);
 }
 
 short primary_ray(float sx, float sy, float jx, float jy, SampleOffsets &focus)
