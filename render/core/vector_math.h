@@ -37,14 +37,17 @@ inline point cross(const point &a, const point &b)
 
 inline double length(const point &v) { return std::sqrt(dot(v, v)); }
 
-/// v scaled to unit length; the zero vector stays zero.
-inline point normalize(const point &v)
+/// v scaled to unit length, given l = length(v), for a caller that needs the length as well;
+/// the zero vector stays zero.
+inline point normalize(const point &v, double l)
 {
-    const double l = length(v);
     if (l == 0)
         return v;
     const WidePoint w = widen(v);
     return {float(w.x / l), float(w.y / l), float(w.z / l)};
 }
+
+/// v scaled to unit length; the zero vector stays zero.
+inline point normalize(const point &v) { return normalize(v, length(v)); }
 
 } // namespace fotrel

@@ -81,15 +81,35 @@ void output_pixel(LineBuffer &line)
         CurrentLight = imager;
         imager->table->shade(imager->param);
     }
-    const int r = quantize(options.quantize[0], Ci.r);
-    const int g = quantize(options.quantize[1], Ci.g);
-    const int b = quantize(options.quantize[2], Ci.b);
-    const int a = quantize(options.quantize[3], std::max({Oi.r, Oi.g, Oi.b}));
-    const int z = quantize_depth(options.quantize[4], pixel.nearest_depth, options);
-    const int d = quantize_depth(options.quantize[5], pixel.nearest_distance, options);
-    const int n[3] = {quantize(NormalRecord, N.x), quantize(NormalRecord, N.y), quantize(NormalRecord, N.z)};
-
     const std::string &letters = context.display.setup.mode;
+    // A channel the display does not take is quantized only when its dither draws from the
+    // random numbers, which the next pixels' samples go on drawing from.
+    bool taken[7] = {}; // r, g, b, a, z, d, n
+    for (char letter : letters)
+        switch (letter) {
+        case 'r': taken[0] = true; break;
+        case 'g': taken[1] = true; break;
+        case 'b': taken[2] = true; break;
+        case 'a': taken[3] = true; break;
+        case 'z': taken[4] = true; break;
+        case 'd': taken[5] = true; break;
+        case 'n': taken[6] = true; break;
+        default: break;
+        }
+    const auto wanted = [&](int channel) { return taken[channel] || options.quantize[channel].dither != 0; };
+    const int r = wanted(0) ? quantize(options.quantize[0], Ci.r) : 0;
+    const int g = wanted(1) ? quantize(options.quantize[1], Ci.g) : 0;
+    const int b = wanted(2) ? quantize(options.quantize[2], Ci.b) : 0;
+    const int a = wanted(3) ? quantize(options.quantize[3], std::max({Oi.r, Oi.g, Oi.b})) : 0;
+    const int z = wanted(4) ? quantize_depth(options.quantize[4], pixel.nearest_depth, options) : 0;
+    const int d = wanted(5) ? quantize_depth(options.quantize[5], pixel.nearest_distance, options) : 0;
+    int n[3] = {0, 0, 0};
+    if (taken[6]) {
+        n[0] = quantize(NormalRecord, N.x);
+        n[1] = quantize(NormalRecord, N.y);
+        n[2] = quantize(NormalRecord, N.z);
+    }
+
     for (int repeat = 0; repeat < context.screen.step_x; ++repeat)
         for (char letter : letters)
             switch (letter) {

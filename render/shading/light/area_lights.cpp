@@ -116,8 +116,9 @@ short line_shade(void *block)
     const LineLight &light = *static_cast<const LineLight *>(block);
     illuminate(current_sample().position);
     const point &L = shading::L;
-    const float d = falloff_distance(length(L) + double(light.k0));
-    const float c = static_cast<float>(1 - std::fabs(dot(light.direction, normalize(L))));
+    const double distance = length(L);
+    const float d = falloff_distance(distance + double(light.k0));
+    const float c = static_cast<float>(1 - std::fabs(dot(light.direction, normalize(L, distance))));
     shading::Cl = light.intensity * light.lightcolor * (c / (light.resolution * d));
     return more_samples(light.resolution);
 }
@@ -199,8 +200,9 @@ short plane_shade(void *block)
     illuminate(current_sample().position);
     const point &L = shading::L;
     const int samples = light.resolution * light.resolution;
-    const float d = falloff_distance(length(L) + double(light.k0));
-    const float c = static_cast<float>(std::fabs(dot(light.normal, normalize(L))));
+    const double distance = length(L);
+    const float d = falloff_distance(distance + double(light.k0));
+    const float c = static_cast<float>(std::fabs(dot(light.normal, normalize(L, distance))));
     shading::Cl = light.intensity * light.lightcolor * (c / (static_cast<float>(samples) * d));
     return more_samples(samples);
 }
