@@ -462,7 +462,12 @@ bool plain_primitive(const SceneNode *leaf)
     return !leaf->attributes || (!leaf->attributes->hit && !leaf->attributes->bound);
 }
 
-bool object_bounds(const SceneNode *node, BoundingBox &box)
+namespace {
+
+bool has_nan(const BoundingBox &box);
+
+// The box around every leaf below `node`: what a union or a primitive solid can report.
+bool every_leaf_bounds(const SceneNode *node, BoundingBox &box)
 {
     box = empty_box();
     std::vector<const SceneNode *> pending{node};
@@ -482,6 +487,72 @@ bool object_bounds(const SceneNode *node, BoundingBox &box)
         pending.push_back(current->right);
     }
     return box.min.x <= box.max.x; // an empty solid has nothing to hit, but no box either
+}
+
+// Whether a metaball element lies below `node`: the solid that holds it turns the elements'
+// fields into surfaces of their own, which lie anywhere within the elements' boxes.
+bool has_metaballs(const SceneNode *node)
+{
+    std::vector<const SceneNode *> pending{node};
+    while (!pending.empty()) {
+        const SceneNode *current = pending.back();
+        pending.pop_back();
+        if (!current)
+            continue;
+        if (current->type == NODE_PRIMITIVE) {
+            if (current->descriptor && current->descriptor->group)
+                return true;
+            continue;
+        }
+        pending.push_back(current->left);
+        pending.push_back(current->right);
+    }
+    return false;
+}
+
+} // namespace
+
+// Every event a difference keeps lies within the span of its first operand, and every event an
+// intersection keeps within the span of each of its operands: their boxes bound the solid, so
+// an operand without one (a cut, a plane) does not leave the solid without a box. A solid with
+// metaball elements is bounded by all its leaves.
+bool object_bounds(const SceneNode *node, BoundingBox &box)
+{
+    if (!node || node->type == NODE_PRIMITIVE || has_metaballs(node))
+        return every_leaf_bounds(node, box);
+    const auto type = static_cast<short>(node->type & ~NODE_OPENED);
+    // The left operands of a solid of one operation, down to the first of its chain.
+    const auto same_chain = [type](const SceneNode *n) {
+        return n && n->type != NODE_PRIMITIVE && (n->type & ~NODE_OPENED) == type;
+    };
+    if (type == NODE_DIFFERENCE) {
+        const SceneNode *first = node;
+        while (same_chain(first))
+            first = first->left;
+        return object_bounds(first, box);
+    }
+    if (type != NODE_INTERSECTION)
+        return every_leaf_bounds(node, box);
+    const float big = std::numeric_limits<float>::max();
+    BoundingBox common{{-big, -big, -big}, {big, big, big}};
+    bool bounded = false;
+    const auto narrow = [&](const SceneNode *operand) {
+        BoundingBox own;
+        if (!object_bounds(operand, own) || has_nan(own))
+            return;
+        bounded = true;
+        common.min = {std::max(common.min.x, own.min.x), std::max(common.min.y, own.min.y),
+                      std::max(common.min.z, own.min.z)};
+        common.max = {std::min(common.max.x, own.max.x), std::min(common.max.y, own.max.y),
+                      std::min(common.max.z, own.max.z)};
+    };
+    const SceneNode *bottom = node;
+    for (; same_chain(bottom); bottom = bottom->left)
+        if (bottom->right)
+            narrow(bottom->right);
+    narrow(bottom);
+    box = common;
+    return bounded && box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
 }
 
 namespace {

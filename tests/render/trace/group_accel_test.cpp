@@ -443,4 +443,97 @@ TEST_F(AccelTest, ObjectBoundsCoverTheirLeaves)
     EXPECT_FALSE(fotrel::object_bounds(RiPrimitive("plane", RI_NULL), box));
 }
 
+// A difference reports only what lies within its first operand, an intersection only what lies
+// within each operand: the box is the first operand's, or the common part of the bounded ones.
+TEST_F(AccelTest, ObjectBoundsOfDifferencesAndIntersections)
+{
+    const point low{0, 0, 5}, high{3, 0, 5}, up{0, 1, 0}, half{0, 0.5f, 0};
+    const float big = 2;
+    const auto ball = [](const point &centre, float radius = 1) {
+        RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL);
+    };
+    const auto cut = [&] { RiPrimitive("cut", "Pn", &up, "Pd", &half, RI_NULL); };
+
+    SceneNode *bitten = RiSolidBegin("difference");
+    ball(low);
+    ball(high, big); // bigger, elsewhere: not part of the box
+    cut();
+    RiSolidEnd();
+    SceneNode *lens = RiSolidBegin("intersection");
+    ball(low);
+    cut();
+    ball({0.5f, 0, 5});
+    RiSolidEnd();
+    SceneNode *slab = RiSolidBegin("intersection");
+    cut();
+    cut();
+    RiSolidEnd();
+    SceneNode *apart = RiSolidBegin("intersection");
+    ball(low);
+    ball(high);
+    RiSolidEnd();
+    SceneNode *nested = RiSolidBegin("difference");
+    RiSolidBegin("intersection");
+    cut();
+    ball(high);
+    RiSolidEnd();
+    ball(low, big);
+    RiSolidEnd();
+
+    struct Case {
+        const char *name;
+        SceneNode *solid;
+        bool bounded;
+        point min, max;
+    };
+    const Case cases[] = {
+        {"a ball less a bigger ball and a cut", bitten, true, {-1, -1, 4}, {1, 1, 6}},
+        {"two balls and a cut in common", lens, true, {-0.5f, -1, 4}, {1, 1, 6}},
+        {"cuts alone", slab, false, {}, {}},
+        {"two balls that do not meet", apart, false, {}, {}},
+        {"an intersection less a ball", nested, true, {2, -1, 4}, {4, 1, 6}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BoundingBox box;
+        ASSERT_EQ(fotrel::object_bounds(c.solid, box), c.bounded);
+        if (c.bounded) {
+            testing_support::expect_near(box.min, c.min);
+            testing_support::expect_near(box.max, c.max);
+        }
+    }
+}
+
+// Balls cut by planes, less planes, and with a plane in common, enough of them for the group's
+// hierarchy: their boxes come from the balls alone, and the image is the plain walk's.
+std::vector<int> render_cut_balls(bool accelerated)
+{
+    testing_support::RecordingDisplay &display = begin_scene();
+    const char *operations[] = {"intersection", "difference"};
+    for (int i = 0; i < 24; ++i) {
+        const float t = float(i);
+        const point centre{-3 + 0.26f * t, 0.6f * std::sin(t), 6 + 0.4f * float(i % 3)};
+        const point normal{std::cos(t), std::sin(t), 0.3f};
+        const float radius = 0.45f;
+        SceneNode *solid = RiSolidBegin(operations[i % 2]);
+        RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL);
+        RiPrimitive("cut", "Pn", &normal, "Pd", &centre, RI_NULL);
+        if (i % 3 == 0) {
+            const point other{-normal.y, normal.x, 0};
+            RiPrimitive("cut", "Pn", &other, "Pd", &centre, RI_NULL);
+        }
+        RiSolidEnd();
+        RiSolidInstance(solid);
+    }
+    RiWorldEnd();
+    return render_prepared(display, accelerated);
+}
+
+TEST_F(AccelTest, SolidsBoundedByOneOperandGiveTheSameImage)
+{
+    const std::vector<int> plain = render_cut_balls(false);
+    EXPECT_GT(std::set<int>(plain.begin(), plain.end()).size(), 40u);
+    EXPECT_EQ(render_cut_balls(true), plain);
+}
+
 } // namespace
