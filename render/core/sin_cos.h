@@ -1,4 +1,4 @@
-// The sine and cosine of one angle at once, several times faster than the library's, for hot
+// The sine and cosine of one angle at once, faster than the library's functions, for hot
 // paths that can check the result's effect and fall back on std::sin and std::cos.
 #pragma once
 

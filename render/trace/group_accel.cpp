@@ -466,10 +466,10 @@ namespace {
 
 bool has_nan(const BoundingBox &box);
 
-// The box around every leaf below `node`: what a union or a primitive solid can report.
-bool every_leaf_bounds(const SceneNode *node, BoundingBox &box)
+// Hands every leaf below `node` to `visit` until it returns false, and then returns false.
+template <class Visit>
+bool all_leaves(const SceneNode *node, Visit visit)
 {
-    box = empty_box();
     std::vector<const SceneNode *> pending{node};
     while (!pending.empty()) {
         const SceneNode *current = pending.back();
@@ -477,37 +477,35 @@ bool every_leaf_bounds(const SceneNode *node, BoundingBox &box)
         if (!current)
             continue;
         if (current->type == NODE_PRIMITIVE) {
-            BoundingBox leaf;
-            if (!current->descriptor->bounds || !current->descriptor->bounds(current->instance, leaf))
+            if (!visit(*current))
                 return false;
-            grow(box, leaf);
             continue;
         }
         pending.push_back(current->left);
         pending.push_back(current->right);
     }
-    return box.min.x <= box.max.x; // an empty solid has nothing to hit, but no box either
+    return true;
+}
+
+// The box around every leaf below `node`: what a union or a primitive solid can report.
+bool every_leaf_bounds(const SceneNode *node, BoundingBox &box)
+{
+    box = empty_box();
+    const bool bounded = all_leaves(node, [&box](const SceneNode &leaf) {
+        BoundingBox own;
+        if (!leaf.descriptor->bounds || !leaf.descriptor->bounds(leaf.instance, own))
+            return false;
+        grow(box, own);
+        return true;
+    });
+    return bounded && box.min.x <= box.max.x; // an empty solid has nothing to hit, but no box either
 }
 
 // Whether a metaball element lies below `node`: the solid that holds it turns the elements'
 // fields into surfaces of their own, which lie anywhere within the elements' boxes.
 bool has_metaballs(const SceneNode *node)
 {
-    std::vector<const SceneNode *> pending{node};
-    while (!pending.empty()) {
-        const SceneNode *current = pending.back();
-        pending.pop_back();
-        if (!current)
-            continue;
-        if (current->type == NODE_PRIMITIVE) {
-            if (current->descriptor && current->descriptor->group)
-                return true;
-            continue;
-        }
-        pending.push_back(current->left);
-        pending.push_back(current->right);
-    }
-    return false;
+    return !all_leaves(node, [](const SceneNode &leaf) { return !(leaf.descriptor && leaf.descriptor->group); });
 }
 
 } // namespace
