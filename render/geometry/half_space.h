@@ -8,4 +8,11 @@ namespace fotrel {
 /// plane gets the whole line whichever side it runs on. Returns 2.
 short half_space_interval(double a, double origin_side);
 
+/// The same interval, returned in `entry` and `exit` with nothing else touched.
+void half_space_span(double a, double origin_side, float &entry, float &exit);
+
+/// The interval of a cut's instance along the ray from the camera origin (`from_eye`) or from E,
+/// as its intersect function finds it, returned with nothing else touched.
+void cut_span(const void *instance, bool from_eye, float &entry, float &exit);
+
 } // namespace fotrel

@@ -153,23 +153,38 @@ constexpr t_rayprimitivetbl Cut{
 
 } // namespace
 
-short half_space_interval(double a, double origin_side)
+void half_space_span(double a, double origin_side, float &entry, float &exit)
 {
     if (!(a <= -SurfaceEpsilonDouble || a >= SurfaceEpsilonDouble)) {
         // Parallel: the whole line, on whichever side the origin lies.
-        shading::HitEntry = -FarDistance;
-        shading::HitExit = FarDistance;
-        return 2;
+        entry = -FarDistance;
+        exit = FarDistance;
+        return;
     }
     const float t = static_cast<float>(-origin_side / a);
     if (a > 0) {
-        shading::HitEntry = -FarDistance;
-        shading::HitExit = t;
+        entry = -FarDistance;
+        exit = t;
     } else {
-        shading::HitEntry = t;
-        shading::HitExit = FarDistance;
+        entry = t;
+        exit = FarDistance;
     }
+}
+
+short half_space_interval(double a, double origin_side)
+{
+    half_space_span(a, origin_side, shading::HitEntry, shading::HitExit);
     return 2;
+}
+
+void cut_span(const void *instance, bool from_eye, float &entry, float &exit)
+{
+    const auto &plane = *static_cast<const PlaneInstance *>(instance);
+    const double a = dot(plane.normal, shading::I);
+    if (from_eye)
+        half_space_span(a, plane.constant, entry, exit);
+    else
+        half_space_span(a, dot(plane.normal, shading::E) + double(plane.constant), entry, exit);
 }
 
 const t_rayprimitivetbl *plane_kind() { return &Plane; }

@@ -4,6 +4,8 @@
 #include "fotrel/shading.h"
 #include "render/core/errors.h"
 #include "render/core/render_context.h"
+#include "render/geometry/half_space.h"
+#include "render/geometry/primitive_kinds.h"
 #include "render/trace/group_accel.h"
 #include "render/trace/hit_test.h"
 #include "render/trace/trace_context.h"
@@ -118,16 +120,44 @@ t_csg *intersect_leaves(const ChainAccel &chain, short kind)
     float latest_entry = -std::numeric_limits<float>::infinity();
     float earliest_exit = std::numeric_limits<float>::infinity();
     bool ordered = true; // every span so far has numbers with entry <= exit
+    // A cut's span (the commonest operand) is found without the general path's call through its
+    // kind and the shading state it sets; when a cut was the last operand looked at, that state
+    // is left as the general path would have left it.
+    const t_rayprimitivetbl *cut = cut_kind();
+    bool cut_last = false;
+    float cut_entry = 0, cut_exit = 0;
+    const auto leave_state = [&] {
+        if (!cut_last)
+            return;
+        shading::HitAttribute = nullptr;
+        shading::HitPart = nullptr;
+        shading::HitEntry = cut_entry;
+        shading::HitExit = cut_exit;
+    };
     for (SceneNode *leaf : chain.operands) {
         HitInterval &span = spans.emplace_back();
-        if (!leaf_span(leaf, kind, span))
-            return nullptr; // a missed operand empties an intersection
+        if (leaf->descriptor == cut) {
+            cut_span(leaf->instance, kind == RAY_EYE, span.entry, span.exit);
+            span.leaf = leaf;
+            span.part = nullptr;
+            span.attributes = leaf->attributes;
+            cut_last = true;
+            cut_entry = span.entry;
+            cut_exit = span.exit;
+        } else {
+            cut_last = false;
+            if (!leaf_span(leaf, kind, span))
+                return nullptr; // a missed operand empties an intersection
+        }
         ordered = ordered && span.entry <= span.exit;
         latest_entry = std::max(latest_entry, span.entry);
         earliest_exit = std::min(earliest_exit, span.exit);
-        if (ordered && latest_entry > earliest_exit)
+        if (ordered && latest_entry > earliest_exit) {
+            leave_state();
             return nullptr;
+        }
     }
+    leave_state();
     MergeTable &operands = trace_context().leaf_merge;
     operands.used = 0;
     t_csg *result = leaf_events(spans.front(), operands);
