@@ -204,9 +204,11 @@ void RunTest::resumeWithNothingStoppedDoesNotStartARender()
 // from nothing again and gets an estimate of the time left, as the first did.
 void RunTest::everyRenderCountsItsOwnProgress()
 {
-    FrameFixture f("160 120");
+    // Big enough for several steps however fast the machine renders it: at 160 x 120 one step
+    // could cover a third of the image, and a fast run had only two.
+    FrameFixture f("320 240");
     f.frame().setStepping({false, 1, 0.001});
-    f.openScript(QStringLiteral("big.ray"), sphereScene(160, 120));
+    f.openScript(QStringLiteral("big.ray"), sphereScene(320, 240));
     shell::FrameStatus *status = f.frame().frameStatus();
     for (int round = 0; round < 2; ++round) {
         QList<int> values;
