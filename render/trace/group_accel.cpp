@@ -508,15 +508,13 @@ bool has_metaballs(const SceneNode *node)
     return !all_leaves(node, [](const SceneNode &leaf) { return !(leaf.descriptor && leaf.descriptor->group); });
 }
 
-} // namespace
-
 // Every event a difference keeps lies within the span of its first operand, and every event an
 // intersection keeps within the span of each of its operands: their boxes bound the solid, so
-// an operand without one (a cut, a plane) does not leave the solid without a box. A solid with
-// metaball elements is bounded by all its leaves.
-bool object_bounds(const SceneNode *node, BoundingBox &box)
+// an operand without one (a cut, a plane) does not leave the solid without a box. The tree
+// holds no metaball element, nor do its subtrees, so this is asked only once.
+bool metaball_free_bounds(const SceneNode *node, BoundingBox &box)
 {
-    if (!node || node->type == NODE_PRIMITIVE || has_metaballs(node))
+    if (!node || node->type == NODE_PRIMITIVE)
         return every_leaf_bounds(node, box);
     const auto type = static_cast<short>(node->type & ~NODE_OPENED);
     // The left operands of a solid of one operation, down to the first of its chain.
@@ -527,7 +525,7 @@ bool object_bounds(const SceneNode *node, BoundingBox &box)
         const SceneNode *first = node;
         while (same_chain(first))
             first = first->left;
-        return object_bounds(first, box);
+        return metaball_free_bounds(first, box);
     }
     if (type != NODE_INTERSECTION)
         return every_leaf_bounds(node, box);
@@ -536,7 +534,7 @@ bool object_bounds(const SceneNode *node, BoundingBox &box)
     bool bounded = false;
     const auto narrow = [&](const SceneNode *operand) {
         BoundingBox own;
-        if (!object_bounds(operand, own) || has_nan(own))
+        if (!metaball_free_bounds(operand, own) || has_nan(own))
             return;
         bounded = true;
         common.min = {std::max(common.min.x, own.min.x), std::max(common.min.y, own.min.y),
@@ -551,6 +549,14 @@ bool object_bounds(const SceneNode *node, BoundingBox &box)
     narrow(bottom);
     box = common;
     return bounded && box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
+}
+
+} // namespace
+
+// A solid with metaball elements is bounded by all its leaves.
+bool object_bounds(const SceneNode *node, BoundingBox &box)
+{
+    return has_metaballs(node) ? every_leaf_bounds(node, box) : metaball_free_bounds(node, box);
 }
 
 namespace {
