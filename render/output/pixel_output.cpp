@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace fotrel {
 namespace {
@@ -69,62 +70,58 @@ void apply_exposure()
         *c = static_cast<float>(std::pow(double(*c) * double(exposure.gain), exposure.inverse_gamma));
 }
 
+PixelLayout::PixelLayout(const std::string &mode)
+{
+    for (char letter : mode) {
+        const auto at = std::string_view("rgbazdn").find(letter);
+        if (at == std::string_view::npos)
+            continue;
+        taken[at] = true;
+        if (letter == 'n')
+            words.insert(words.end(), {NORMAL_X, NORMAL_Y, NORMAL_Z});
+        else
+            words.push_back(static_cast<unsigned char>(at));
+    }
+}
+
 void output_pixel(LineBuffer &line)
 {
     using namespace shading;
     RenderContext &context = render_context();
     const Options &options = context.options;
     const PixelState &pixel = pixel_state();
+    const PixelLayout &layout = context.progress.layout;
 
     apply_exposure();
     if (const t_rayshader *imager = context.shaders.imager) {
         CurrentLight = imager;
         imager->table->shade(imager->param);
     }
-    const std::string &letters = context.display.setup.mode;
     // A channel the display does not take is quantized only when its dither draws from the
     // random numbers, which the next pixels' samples go on drawing from.
-    bool taken[7] = {}; // r, g, b, a, z, d, n
-    for (char letter : letters)
-        switch (letter) {
-        case 'r': taken[0] = true; break;
-        case 'g': taken[1] = true; break;
-        case 'b': taken[2] = true; break;
-        case 'a': taken[3] = true; break;
-        case 'z': taken[4] = true; break;
-        case 'd': taken[5] = true; break;
-        case 'n': taken[6] = true; break;
-        default: break;
-        }
-    const auto wanted = [&](int channel) { return taken[channel] || options.quantize[channel].dither != 0; };
-    const int r = wanted(0) ? quantize(options.quantize[0], Ci.r) : 0;
-    const int g = wanted(1) ? quantize(options.quantize[1], Ci.g) : 0;
-    const int b = wanted(2) ? quantize(options.quantize[2], Ci.b) : 0;
-    const int a = wanted(3) ? quantize(options.quantize[3], std::max({Oi.r, Oi.g, Oi.b})) : 0;
-    const int z = wanted(4) ? quantize_depth(options.quantize[4], pixel.nearest_depth, options) : 0;
-    const int d = wanted(5) ? quantize_depth(options.quantize[5], pixel.nearest_distance, options) : 0;
-    int n[3] = {0, 0, 0};
-    if (taken[6]) {
-        n[0] = quantize(NormalRecord, N.x);
-        n[1] = quantize(NormalRecord, N.y);
-        n[2] = quantize(NormalRecord, N.z);
+    const auto wanted = [&](int channel) { return layout.taken[channel] || options.quantize[channel].dither != 0; };
+    int values[9] = {};
+    if (wanted(0))
+        values[PixelLayout::RED] = quantize(options.quantize[0], Ci.r);
+    if (wanted(1))
+        values[PixelLayout::GREEN] = quantize(options.quantize[1], Ci.g);
+    if (wanted(2))
+        values[PixelLayout::BLUE] = quantize(options.quantize[2], Ci.b);
+    if (wanted(3))
+        values[PixelLayout::ALPHA] = quantize(options.quantize[3], std::max({Oi.r, Oi.g, Oi.b}));
+    if (wanted(4))
+        values[PixelLayout::DEPTH] = quantize_depth(options.quantize[4], pixel.nearest_depth, options);
+    if (wanted(5))
+        values[PixelLayout::DISTANCE] = quantize_depth(options.quantize[5], pixel.nearest_distance, options);
+    if (layout.taken[6]) {
+        values[PixelLayout::NORMAL_X] = quantize(NormalRecord, N.x);
+        values[PixelLayout::NORMAL_Y] = quantize(NormalRecord, N.y);
+        values[PixelLayout::NORMAL_Z] = quantize(NormalRecord, N.z);
     }
 
     for (int repeat = 0; repeat < context.screen.step_x; ++repeat)
-        for (char letter : letters)
-            switch (letter) {
-            case 'r': append(line, r); break;
-            case 'g': append(line, g); break;
-            case 'b': append(line, b); break;
-            case 'a': append(line, a); break;
-            case 'z': append(line, z); break;
-            case 'd': append(line, d); break;
-            case 'n':
-                for (int value : n)
-                    append(line, value);
-                break;
-            default: break;
-            }
+        for (unsigned char word : layout.words)
+            append(line, values[word]);
 }
 
 } // namespace fotrel

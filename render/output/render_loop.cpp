@@ -65,6 +65,7 @@ bool prepare(RenderContext &context)
     progress.painter_loop = painter_loop;
     progress.mode = choose_mode(context);
     progress.wire = context.mode_name == "wire";
+    progress.layout = PixelLayout(context.display.setup.mode);
 
     progress.samples_min = o.samples_min;
     progress.samples_max = o.samples_max;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace fotrel {
@@ -48,6 +49,17 @@ struct LineBuffer {
     int index = 0;
 };
 
+/// The words a pixel gives its display, in the order of the mode's letters: each word is one of
+/// the values r, g, b, a, z, d and the three of n, numbered 0 to 8.
+struct PixelLayout {
+    enum : unsigned char { RED, GREEN, BLUE, ALPHA, DEPTH, DISTANCE, NORMAL_X, NORMAL_Y, NORMAL_Z };
+    std::vector<unsigned char> words;
+    bool taken[7] = {}; // whether the mode takes r, g, b, a, z, d, n
+
+    PixelLayout() = default;
+    explicit PixelLayout(const std::string &mode);
+};
+
 struct RenderProgress {
     short running = 0;    // 0 idle, finished or stopped; 1 running; 2 while resuming
     bool stopped = false; // stopped by the user: a resume step may go on
@@ -61,6 +73,7 @@ struct RenderProgress {
     float jitter_x = 0, jitter_y = 0;
     float lens_scale_x = 0, lens_scale_y = 0; // with depth of field: scale of the lens offsets
     float samples_min = 0, samples_max = 0;
+    PixelLayout layout; // what each pixel of the display mode writes
     LineBuffer buffer;  // the traced line being built
     int line_limit = 0; // words of one image line: what is written of the buffer
     long output_offset = 0;

@@ -75,10 +75,14 @@ t_csg *leaf_events(const HitInterval &interval, MergeTable &table)
     t_csg *exit = entry ? new_event(table, EVENT_EXIT | group, -1, interval.exit, interval) : nullptr;
     if (!exit)
         return entry;
-    t_csg *list = nullptr;
-    insert_sorted(list, entry);
-    insert_sorted(list, exit);
-    return list;
+    // As inserting the entry and then the exit by distance would leave them: the exit goes
+    // first unless the entry lies before it.
+    if (entry->distance < exit->distance) {
+        entry->next = exit;
+        return entry;
+    }
+    exit->next = entry;
+    return exit;
 }
 
 t_csg *intersect_leaf(SceneNode *leaf, short kind)
@@ -252,7 +256,7 @@ t_csg *intersect_chain(const ChainAccel &chain, short kind)
     std::size_t next = 1; // the next position the plain walk merges at (the deepest is not merged)
     for (int order : orders) {
         const auto position = static_cast<std::size_t>(order);
-        if (position > next)
+        if (result && position > next)
             result = merge_nothing(chain.type, result, position - next);
         if (!result && position > 0 && !goes_on_empty)
             return nullptr;
@@ -263,7 +267,7 @@ t_csg *intersect_chain(const ChainAccel &chain, short kind)
             result = merge(chain.type, result, operand); // else merging nothing changes nothing
         next = position + 1;
     }
-    if (chain.operands.size() > next)
+    if (result && chain.operands.size() > next)
         result = merge_nothing(chain.type, result, chain.operands.size() - next);
     return result;
 }

@@ -342,16 +342,12 @@ struct RayQuery {
     float origin[3];
     float inverse[3];
     bool parallel[3];
-    bool regular; // no slab distance of a box with number coordinates can fail to be a number
 
-    RayQuery(const point &E, const point &I)
-        : origin{E.x, E.y, E.z}, inverse{}, parallel{I.x == 0, I.y == 0, I.z == 0}, regular(true)
+    RayQuery(const point &E, const point &I) : origin{E.x, E.y, E.z}, inverse{}, parallel{I.x == 0, I.y == 0, I.z == 0}
     {
         const float direction[3] = {I.x, I.y, I.z};
-        for (int axis = 0; axis < 3; ++axis) {
+        for (int axis = 0; axis < 3; ++axis)
             inverse[axis] = parallel[axis] ? 0 : 1 / direction[axis];
-            regular = regular && !parallel[axis] && std::isfinite(inverse[axis]) && std::isfinite(origin[axis]);
-        }
     }
 };
 
@@ -408,12 +404,27 @@ unsigned meets(const GroupAccel::Node &node, const RayQuery &ray)
 struct RegularRay {
     __m128 origin[3], inverse[3];
 
-    explicit RegularRay(const RayQuery &ray)
+    /// The ray E + t I, with the three divisions of RayQuery in one. False, and nothing set,
+    /// when the ray is not regular: a component of I is 0, or an inverse or an origin
+    /// coordinate is not finite, so that a slab distance of a box could fail to be a number.
+    bool take(const point &E, const point &I)
     {
-        for (int axis = 0; axis < 3; ++axis) {
-            origin[axis] = _mm_set1_ps(ray.origin[axis]);
-            inverse[axis] = _mm_set1_ps(ray.inverse[axis]);
-        }
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 direction = _mm_set_ps(1, I.z, I.y, I.x);
+        const __m128 start = _mm_set_ps(0, E.z, E.y, E.x);
+        const __m128 inverted = _mm_div_ps(_mm_set1_ps(1), direction);
+        // x - x is 0 exactly when x is finite; a component of 0 has an infinite inverse.
+        const __m128 finite = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(inverted, inverted), zero),
+                                         _mm_cmpeq_ps(_mm_sub_ps(start, start), zero));
+        if (_mm_movemask_ps(finite) != 0xf)
+            return false;
+        origin[0] = _mm_shuffle_ps(start, start, _MM_SHUFFLE(0, 0, 0, 0));
+        origin[1] = _mm_shuffle_ps(start, start, _MM_SHUFFLE(1, 1, 1, 1));
+        origin[2] = _mm_shuffle_ps(start, start, _MM_SHUFFLE(2, 2, 2, 2));
+        inverse[0] = _mm_shuffle_ps(inverted, inverted, _MM_SHUFFLE(0, 0, 0, 0));
+        inverse[1] = _mm_shuffle_ps(inverted, inverted, _MM_SHUFFLE(1, 1, 1, 1));
+        inverse[2] = _mm_shuffle_ps(inverted, inverted, _MM_SHUFFLE(2, 2, 2, 2));
+        return true;
     }
 };
 
@@ -708,16 +719,17 @@ void collect(const GroupAccel &accel, const Ray &ray, std::vector<int> &orders)
 void instances_along_ray(const GroupAccel &accel, const point &E, const point &I, std::vector<int> &orders)
 {
     orders.assign(accel.unbounded.begin(), accel.unbounded.end());
-    const RayQuery ray(E, I);
     if (!accel.nodes.empty()) {
 #if defined(__SSE2__)
-        if (ray.regular)
-            collect(accel, RegularRay(ray), orders);
+        RegularRay regular;
+        if (regular.take(E, I))
+            collect(accel, regular, orders);
         else
 #endif
-            collect(accel, ray, orders);
+            collect(accel, RayQuery(E, I), orders);
     }
-    std::sort(orders.begin(), orders.end());
+    if (orders.size() > 1)
+        std::sort(orders.begin(), orders.end());
 }
 
 void nearest_entries(const GroupAccel &accel, const point &E, const point &I, EntryVisitor visit, void *context)
@@ -727,13 +739,11 @@ void nearest_entries(const GroupAccel &accel, const point &E, const point &I, En
         bound = visit(context, order);
     if (accel.nodes.empty())
         return;
-    const RayQuery query(E, I);
 #if defined(__SSE2__)
-    if (query.regular) {
+    if (RegularRay ray; ray.take(E, I)) {
         // The distances of boxes and entries are both rounded: a box is skipped only when it
         // starts clearly beyond the bound.
         const auto beyond = [&bound](float near) { return near > bound + 1e-4f * bound + 1e-6f; };
-        const RegularRay ray(query);
         struct Pending {
             float near;
             int child;
@@ -775,7 +785,7 @@ void nearest_entries(const GroupAccel &accel, const point &E, const point &I, En
 #endif
     thread_local std::vector<int> orders;
     orders.clear();
-    collect(accel, query, orders);
+    collect(accel, RayQuery(E, I), orders);
     std::sort(orders.begin(), orders.end());
     for (int order : orders)
         visit(context, order);

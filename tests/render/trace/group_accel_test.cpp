@@ -387,7 +387,7 @@ TEST_F(AccelTest, IntersectionsOfPrimitivesGiveThePlainWalksEvents)
 }
 
 // The walk finds exactly the boxes a test of each box alone finds, for rays along and across
-// the axes, rays whose inverse direction is infinite, and origins on the boxes' faces.
+// the axes (by 0 and by -0), rays whose inverse direction is infinite, and origins on the boxes' faces.
 TEST(GroupAccel, FindsExactlyTheBoxesTheRayMeets)
 {
     std::mt19937 random(2024);
@@ -406,7 +406,7 @@ TEST(GroupAccel, FindsExactlyTheBoxesTheRayMeets)
     }
     fotrel::GroupAccel accel;
     fotrel::build_hierarchy(accel, boxes);
-    const float components[] = {0, 1, -1, 0.5f, -2, 1e-39f, -1e-39f, 3};
+    const float components[] = {0, -0.0f, 1, -1, 0.5f, -2, 1e-39f, -1e-39f, 3};
     auto component = [&] { return components[random() % std::size(components)]; };
     std::vector<int> found;
     int met = 0, parallel = 0;
