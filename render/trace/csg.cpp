@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace fotrel {
 
@@ -235,8 +236,8 @@ t_csg *intersect_chain(const ChainAccel &chain, short kind)
     TraceContext &context = trace_context();
     // Each nesting level keeps its own list, made once per thread.
     if (context.chain_depth == context.chain_orders.size())
-        context.chain_orders.emplace_back();
-    std::vector<int> &orders = context.chain_orders[context.chain_depth];
+        context.chain_orders.push_back(std::make_unique<std::vector<int>>());
+    std::vector<int> &orders = *context.chain_orders[context.chain_depth];
     struct Nesting {
         std::size_t &depth;
         explicit Nesting(std::size_t &d) : depth(d) { ++depth; }

@@ -8,7 +8,7 @@
 #include "render/geometry/metaball_kinds.h"
 #include "render/scene/scene.h"
 
-#include <deque>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -61,9 +61,9 @@ struct TraceContext {
     std::vector<HitInterval> leaf_spans; // reused by intersections of plain primitives
     MergeTable leaf_merge;               // where those merge their operands' events
     std::vector<int> along_ray;          // instances a ray's path meets, by list order
-    // Operands of a long solid a ray's path meets, one list per nesting of long solids (a deque:
-    // a nested solid's new list leaves the outer lists where they are).
-    std::deque<std::vector<int>> chain_orders;
+    // Operands of a long solid a ray's path meets, one list per nesting of long solids, each
+    // list held by pointer so that a nested solid's new list leaves the outer lists where they are.
+    std::vector<std::unique_ptr<std::vector<int>>> chain_orders;
     std::size_t chain_depth = 0;
     std::vector<const t_csg *> merge_orders[3]; // a long solid's recent lists, while merging nothing
     // What each ray level found beyond its hit, composited front to back when the hit was made:
