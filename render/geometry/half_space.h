@@ -1,6 +1,8 @@
 // The interval of a half-space along the whole line of a ray, shared by the cut and the cutdisk.
 #pragma once
 
+#include "render/core/vector_math.h"
+
 namespace fotrel {
 
 /// Sets HitEntry/HitExit to the part of the line origin + t I on the solid side of a plane,
@@ -11,8 +13,14 @@ short half_space_interval(double a, double origin_side);
 /// The same interval, returned in `entry` and `exit` with nothing else touched.
 void half_space_span(double a, double origin_side, float &entry, float &exit);
 
-/// The interval of a cut's instance along the ray from the camera origin (`from_eye`) or from E,
-/// as its intersect function finds it, returned with nothing else touched.
-void cut_span(const void *instance, bool from_eye, float &entry, float &exit);
+/// The ray (E, I) widened once, for finding the spans of many cuts along it.
+struct WideRayPoints {
+    WidePoint origin, direction;
+};
+
+/// The interval of a cut's instance along the ray from the camera origin (`from_eye`) or from
+/// the ray's origin, as its intersect function finds it for that ray, returned with nothing
+/// else touched.
+void cut_span(const void *instance, const WideRayPoints &ray, bool from_eye, float &entry, float &exit);
 
 } // namespace fotrel

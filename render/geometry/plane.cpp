@@ -20,6 +20,7 @@ struct PlaneInstance {
     point origin;      // a point of the plane, where u = v = 0
     float constant;    // -(origin . normal)
     float du, dv;      // texture periods along the two axes
+    WidePoint wide;    // the normal widened, for the cut spans of intersections
 };
 
 // The parameters of the plane and the cut, object space.
@@ -58,6 +59,7 @@ void plane_create(void *instance, ParamList &params)
     plane.first_axis = normalize(eyerotate(p.first_axis, m));
     plane.origin = eyetransform(p.origin, m);
     plane.constant = static_cast<float>(-dot(plane.origin, plane.normal));
+    plane.wide = widen(plane.normal);
     // A zero period would put the texture and the grid at infinity: it counts as one unit.
     plane.du = p.du != 0 ? p.du : 1;
     plane.dv = p.dv != 0 ? p.dv : 1;
@@ -177,14 +179,17 @@ short half_space_interval(double a, double origin_side)
     return 2;
 }
 
-void cut_span(const void *instance, bool from_eye, float &entry, float &exit)
+// The dot product in the order `dot` forms it, of coordinates already widened.
+inline double wide_dot(const WidePoint &u, const WidePoint &v) { return u.x * v.x + u.y * v.y + u.z * v.z; }
+
+void cut_span(const void *instance, const WideRayPoints &ray, bool from_eye, float &entry, float &exit)
 {
     const auto &plane = *static_cast<const PlaneInstance *>(instance);
-    const double a = dot(plane.normal, shading::I);
+    const double a = wide_dot(plane.wide, ray.direction);
     if (from_eye)
         half_space_span(a, plane.constant, entry, exit);
     else
-        half_space_span(a, dot(plane.normal, shading::E) + double(plane.constant), entry, exit);
+        half_space_span(a, wide_dot(plane.wide, ray.origin) + double(plane.constant), entry, exit);
 }
 
 const t_rayprimitivetbl *plane_kind() { return &Plane; }

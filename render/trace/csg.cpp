@@ -120,8 +120,12 @@ t_csg *copied_events(const t_csg *list)
 // looked for (after its list ran empty at a tie) change nothing.
 t_csg *intersect_leaves(const ChainAccel &chain, short kind)
 {
+    // The spans are written in place: the list keeps its size from call to call.
     std::vector<HitInterval> &spans = trace_context().leaf_spans;
-    spans.clear();
+    if (spans.size() < chain.operands.size())
+        spans.resize(chain.operands.size());
+    std::size_t found = 0;
+    const WideRayPoints ray{widen(shading::E), widen(shading::I)};
     float latest_entry = -std::numeric_limits<float>::infinity();
     float earliest_exit = std::numeric_limits<float>::infinity();
     bool ordered = true; // every span so far has numbers with entry <= exit
@@ -140,9 +144,9 @@ t_csg *intersect_leaves(const ChainAccel &chain, short kind)
         shading::HitExit = cut_exit;
     };
     for (SceneNode *leaf : chain.operands) {
-        HitInterval &span = spans.emplace_back();
+        HitInterval &span = spans[found++];
         if (leaf->descriptor == cut) {
-            cut_span(leaf->instance, kind == RAY_EYE, span.entry, span.exit);
+            cut_span(leaf->instance, ray, kind == RAY_EYE, span.entry, span.exit);
             span.leaf = leaf;
             span.part = nullptr;
             span.attributes = leaf->attributes;
@@ -166,7 +170,7 @@ t_csg *intersect_leaves(const ChainAccel &chain, short kind)
     MergeTable &operands = trace_context().leaf_merge;
     operands.used = 0;
     t_csg *result = leaf_events(spans.front(), operands);
-    for (std::size_t position = 1; position < spans.size(); ++position) {
+    for (std::size_t position = 1; position < found; ++position) {
         if (!result)
             return nullptr;
         result = merge(NODE_INTERSECTION, result, leaf_events(spans[position], operands));
