@@ -25,14 +25,15 @@ void run_shader(const t_rayshader *shader)
 }
 
 // Sorted insertion of one instance's events into the candidate list; events closer than the
-// near clipping distance are skipped.
-void add_candidates(TraceContext &context, const t_csg *list, SceneInstance *instance, float near)
+// near clipping distance are skipped. Returns how many exit events went in.
+int add_candidates(TraceContext &context, const t_csg *list, SceneInstance *instance, float near)
 {
+    int exits = 0;
     while (list && list->distance < near)
         list = list->next;
     for (; list; list = list->next) {
         if (context.candidate_count == MergeTableSize)
-            return;
+            break;
         int at = context.candidate_count;
         while (at > 0 && context.candidates[at - 1].event->distance >= list->distance) {
             context.candidates[at] = context.candidates[at - 1];
@@ -40,18 +41,24 @@ void add_candidates(TraceContext &context, const t_csg *list, SceneInstance *ins
         }
         context.candidates[at] = {list, instance};
         ++context.candidate_count;
+        exits += list->delta < 0;
     }
+    return exits;
 }
 
-// Cuts the candidate list after more than `limit` exit events.
-void limit_exits(TraceContext &context, int limit)
+// Cuts the candidate list after more than `limit` exit events, given how many it holds; returns
+// how many it holds after.
+int limit_exits(TraceContext &context, int limit, int held)
 {
+    if (held <= limit)
+        return held;
     int exits = 0;
     for (int i = 0; i < context.candidate_count; ++i)
         if (context.candidates[i].event->delta < 0 && ++exits > limit) {
             context.candidate_count = i;
-            return;
+            break;
         }
+    return limit;
 }
 
 // The record of the nearest object, other than `hit`, whose first boundary is an exit: the
@@ -158,13 +165,13 @@ SceneInstance *nearest_hit(SceneGroup *group, short kind)
     context.outer_medium = nullptr;
     context.hit_instance = nullptr;
     const int limit = shading::RayDepth + 1 > render_context().global_ray_depth ? 8 : 2;
+    int exits = 0; // exit events in the candidate list
     auto visit = [&](SceneInstance *instance) {
         if (instance->depth + 1 < shading::RayDepth)
             return;
         shading::HitEntry = options.far_clip;
         const t_csg *list = intersect_object(instance->object, kind);
-        add_candidates(context, list, instance, options.near_clip);
-        limit_exits(context, limit);
+        exits = limit_exits(context, limit, exits + add_candidates(context, list, instance, options.near_clip));
     };
     // Through the hierarchy, the instances the ray can meet are visited in list order, exactly
     // as the plain walk would visit them.
