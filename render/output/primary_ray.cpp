@@ -49,8 +49,8 @@ short primary_ray(float sx, float sy, float jx, float jy, SampleOffsets &focus)
     using namespace shading;
     count_camera_ray();
     const RenderContext &context = render_context();
-    const std::string &projection = context.options.projection;
-    if (projection == "perspective") {
+    const CameraProjection projection = context.progress.projection;
+    if (projection == CameraProjection::PERSPECTIVE) {
         if (!context.options.lens_given) {
             E = {0, 0, 0};
             I = normalize(point(sx + jx, sy + jy, 1));
@@ -65,7 +65,7 @@ short primary_ray(float sx, float sy, float jx, float jy, SampleOffsets &focus)
         I = normalize(context.options.lens.focal_distance * toward - E);
         return RAY_GENERAL;
     }
-    if (projection == "orthographic") {
+    if (projection == CameraProjection::ORTHOGRAPHIC) {
         E = {sx + jx, sy + jy, 0};
         I = {0, 0, 1};
         return RAY_GENERAL;

@@ -66,6 +66,10 @@ bool prepare(RenderContext &context)
     progress.mode = choose_mode(context);
     progress.wire = context.mode_name == "wire";
     progress.layout = PixelLayout(context.display.setup.mode);
+    // Any name but these two is the cylindrical projection.
+    progress.projection = o.projection == "perspective"    ? CameraProjection::PERSPECTIVE
+                          : o.projection == "orthographic" ? CameraProjection::ORTHOGRAPHIC
+                                                           : CameraProjection::CYLINDRICAL;
 
     progress.samples_min = o.samples_min;
     progress.samples_max = o.samples_max;

@@ -60,6 +60,9 @@ struct PixelLayout {
     explicit PixelLayout(const std::string &mode);
 };
 
+/// The projection of the camera rays, read from the projection's name once per render.
+enum class CameraProjection : unsigned char { PERSPECTIVE, ORTHOGRAPHIC, CYLINDRICAL };
+
 struct RenderProgress {
     short running = 0;    // 0 idle, finished or stopped; 1 running; 2 while resuming
     bool stopped = false; // stopped by the user: a resume step may go on
@@ -73,6 +76,7 @@ struct RenderProgress {
     float jitter_x = 0, jitter_y = 0;
     float lens_scale_x = 0, lens_scale_y = 0; // with depth of field: scale of the lens offsets
     float samples_min = 0, samples_max = 0;
+    CameraProjection projection = CameraProjection::PERSPECTIVE;
     PixelLayout layout; // what each pixel of the display mode writes
     LineBuffer buffer;  // the traced line being built
     int line_limit = 0; // words of one image line: what is written of the buffer

@@ -71,6 +71,34 @@ TEST_F(RenderLoopTest, OneStepPerPixelPutsTheSphereInTheMiddle)
     EXPECT_TRUE(recorder.messages().empty());
 }
 
+// The projection's name picks the camera rays for the whole render: the perspective sees the
+// unit sphere about 10 pixels across, the orthographic one (rays along z from the screen) its
+// whole diameter of 2 screen units, 48 of the 64 pixels, and any other name is the cylindrical
+// projection, whose rays along the middle line miss it altogether here.
+TEST_F(RenderLoopTest, TheProjectionsNameChoosesTheCameraRays)
+{
+    const struct {
+        const char *name;
+        int least, most; // red pixels along the middle line
+    } cases[] = {{"perspective", 9, 11}, {"orthographic", 48, 48}, {"cylinder", 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RiBegin(nullptr);
+        RecordingDisplay &display = describe_scene("rgb", [&c] {
+            RiPixelStep(1, 1);
+            RiProjection(c.name, RI_NULL);
+        });
+        RiWorldEnd();
+        render_to_end();
+        int red = 0;
+        for (int x = 0; x < Width; ++x)
+            red += display.at(x, Height / 2) == 255;
+        EXPECT_GE(red, c.least);
+        EXPECT_LE(red, c.most);
+    }
+    EXPECT_TRUE(recorder.messages().empty());
+}
+
 TEST_F(RenderLoopTest, PixelStepRepeatsEachTracedPixelOverItsBlock)
 {
     RecordingDisplay &display = describe_scene();
