@@ -58,16 +58,17 @@ void apply_exposure()
 {
     using namespace shading;
     const ExposureRecord &exposure = render_context().options.exposure;
-    float *channels[3] = {&Ci.r, &Ci.g, &Ci.b};
+    const double gain = exposure.gain;
+    color &c = Ci;
     // With gamma 1 the power is the value itself (pow returns an exact result exactly), so the
     // common case skips it.
     if (exposure.inverse_gamma == 1) {
-        for (float *c : channels)
-            *c = static_cast<float>(double(*c) * double(exposure.gain));
+        c = {static_cast<float>(double(c.r) * gain), static_cast<float>(double(c.g) * gain),
+             static_cast<float>(double(c.b) * gain)};
         return;
     }
-    for (float *c : channels)
-        *c = static_cast<float>(std::pow(double(*c) * double(exposure.gain), exposure.inverse_gamma));
+    const auto expose = [&](float v) { return static_cast<float>(std::pow(double(v) * gain, exposure.inverse_gamma)); };
+    c = {expose(c.r), expose(c.g), expose(c.b)};
 }
 
 PixelLayout::PixelLayout(const std::string &mode)

@@ -217,6 +217,20 @@ TEST_F(RenderLoopTest, ChannelLettersAndExposure)
     EXPECT_EQ(display.at(0, 0, 3), 0); // alpha of the background
 }
 
+// A gamma other than 1 raises each channel, after the gain, to 1 / gamma: red 1 at a gain of
+// 0.5 and a gamma of 2 is sqrt(0.5) = 0.707, 180 of 255.
+TEST_F(RenderLoopTest, ExposureGammaRaisesTheChannels)
+{
+    RecordingDisplay &display = describe_scene("rgb", [] {
+        RiExposure(0.5f, 2);
+        RiPixelStep(1, 1);
+    });
+    RiWorldEnd();
+    render_to_end();
+    expect_pixel(display, 32, 24, 180, 0, 0);
+    expect_pixel(display, 0, 0, 0, 0, 180);
+}
+
 TEST_F(RenderLoopTest, WireModeDrawsWithoutTracing)
 {
     RiBegin("wire");
