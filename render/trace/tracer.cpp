@@ -67,13 +67,12 @@ GraphicsState *enclosing_medium(const TraceContext &context, const SceneInstance
 {
     for (int i = 0; i < context.candidate_count; ++i) {
         const Candidate &candidate = context.candidates[i];
-        if (candidate.instance == hit)
+        if (candidate.instance == hit || candidate.event->delta >= 0)
             continue;
         bool first = true;
-        for (int j = 0; j < i; ++j)
-            if (context.candidates[j].instance == candidate.instance)
-                first = false;
-        if (first && candidate.event->delta < 0)
+        for (int j = 0; j < i && first; ++j)
+            first = context.candidates[j].instance != candidate.instance;
+        if (first)
             return candidate.event->interval.attributes;
     }
     return nullptr;
