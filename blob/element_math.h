@@ -12,6 +12,7 @@
 namespace blobra {
 
 using fotrel::affine_inverse;
+using fotrel::dot;
 using fotrel::widen;
 using fotrel::WidePoint;
 
@@ -36,7 +37,5 @@ inline WidePoint rotate(const WidePoint &v, const Matrix &m)
     auto column = [&](int j) { return v.x * double(m[0][j]) + v.y * double(m[1][j]) + v.z * double(m[2][j]); };
     return {column(0), column(1), column(2)};
 }
-
-inline double dot(const WidePoint &a, const WidePoint &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 } // namespace blobra

@@ -23,11 +23,9 @@ struct WidePoint {
 
 inline WidePoint widen(const point &p) { return {p.x, p.y, p.z}; }
 
-inline double dot(const point &a, const point &b)
-{
-    const WidePoint u = widen(a), v = widen(b);
-    return u.x * v.x + u.y * v.y + u.z * v.z;
-}
+inline double dot(const WidePoint &u, const WidePoint &v) { return u.x * v.x + u.y * v.y + u.z * v.z; }
+
+inline double dot(const point &a, const point &b) { return dot(widen(a), widen(b)); }
 
 inline point cross(const point &a, const point &b)
 {

@@ -179,17 +179,14 @@ short half_space_interval(double a, double origin_side)
     return 2;
 }
 
-// The dot product in the order `dot` forms it, of coordinates already widened.
-inline double wide_dot(const WidePoint &u, const WidePoint &v) { return u.x * v.x + u.y * v.y + u.z * v.z; }
-
 void cut_span(const void *instance, const WideRayPoints &ray, bool from_eye, float &entry, float &exit)
 {
     const auto &plane = *static_cast<const PlaneInstance *>(instance);
-    const double a = wide_dot(plane.wide, ray.direction);
+    const double a = dot(plane.wide, ray.direction);
     if (from_eye)
         half_space_span(a, plane.constant, entry, exit);
     else
-        half_space_span(a, wide_dot(plane.wide, ray.origin) + double(plane.constant), entry, exit);
+        half_space_span(a, dot(plane.wide, ray.origin) + double(plane.constant), entry, exit);
 }
 
 const t_rayprimitivetbl *plane_kind() { return &Plane; }
