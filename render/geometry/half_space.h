@@ -18,6 +18,14 @@ struct WideRayPoints {
     WidePoint origin, direction;
 };
 
+/// The plane of a cut's instance: its unit normal, widened, and its constant. The cut's solid
+/// side is normal . X + constant <= 0.
+struct CutPlane {
+    WidePoint normal;
+    double constant;
+};
+CutPlane cut_plane(const void *instance);
+
 /// The interval of a cut's instance along the ray from the camera origin (`from_eye`) or from
 /// the ray's origin, as its intersect function finds it for that ray, returned with nothing
 /// else touched.

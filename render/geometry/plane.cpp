@@ -189,6 +189,12 @@ void cut_span(const void *instance, const WideRayPoints &ray, bool from_eye, flo
         half_space_span(a, dot(plane.wide, ray.origin) + double(plane.constant), entry, exit);
 }
 
+CutPlane cut_plane(const void *instance)
+{
+    const auto &plane = *static_cast<const PlaneInstance *>(instance);
+    return {plane.wide, plane.constant};
+}
+
 const t_rayprimitivetbl *plane_kind() { return &Plane; }
 const t_rayprimitivetbl *cut_kind() { return &Cut; }
 

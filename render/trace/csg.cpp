@@ -247,6 +247,16 @@ t_csg *intersect_chain(const ChainAccel &chain, short kind)
         explicit Nesting(std::size_t &d) : depth(d) { ++depth; }
         ~Nesting() { --depth; }
     } nesting(context.chain_depth);
+    if (chain.hull) {
+        // A ray that misses the box of a solid of cuts meets none of it ahead of its origin;
+        // the state is left as a cut's span leaves it.
+        const WidePoint origin = kind == RAY_EYE ? WidePoint{0, 0, 0} : widen(shading::E);
+        if (misses_hull(*chain.hull, origin, widen(shading::I))) {
+            shading::HitAttribute = nullptr;
+            shading::HitPart = nullptr;
+            return nullptr;
+        }
+    }
     if (chain.leaves_only && chain.boxes.nodes.empty())
         return intersect_leaves(chain, kind); // no operand has a box to cull by
     instances_along_ray(chain.boxes, shading::E, shading::I, orders);

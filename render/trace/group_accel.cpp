@@ -324,8 +324,10 @@ void build_chains(SceneNode *object)
                                      every_solid_has_two(node, operands.size()) &&
                                      std::all_of(operands.begin(), operands.end(), plain_primitive);
             if (operands.size() >= ChainMinimum || leaves_only) {
-                ChainAccel chain{type, operands, {}, leaves_only};
+                ChainAccel chain{type, operands, {}, leaves_only, std::nullopt};
                 build_boxes(chain.boxes, {operands.begin(), operands.end()});
+                if (leaves_only)
+                    chain.hull = cut_hull(operands);
                 render_context().chains.emplace(node, std::move(chain));
                 for (SceneNode *operand : operands)
                     pending.push_back(operand);

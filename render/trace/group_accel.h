@@ -6,6 +6,7 @@
 
 #include "fotrel/primitive.h"
 #include "render/scene/scene.h"
+#include "render/trace/cut_hull.h"
 
 #include <limits>
 #include <optional>
@@ -43,6 +44,8 @@ struct ChainAccel {
     GroupAccel boxes;                  // the operands' boxes; `ordered` is not used
     /// An intersection of plain primitives only (see `plain_primitive`), whatever its length.
     bool leaves_only = false;
+    /// The box of an intersection of cuts alone, for the rays it speaks for.
+    std::optional<CutHull> hull;
 };
 
 /// Whether a leaf is a primitive whose span along a ray is all that finding it does: not a

@@ -10,6 +10,7 @@
 #include "support/recording_display.h"
 #include "support/render_fixture.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -310,10 +311,13 @@ TEST_F(AccelTest, LongSolidsGiveTheChainsEventsWhereEventsShareADistance)
 }
 
 // Intersections of plain primitives find their operands' spans first and stop as soon as the
-// spans cannot overlap; otherwise they merge as the plain walk does. A cube of six cuts, a slab
-// of no thickness (two cuts on one plane facing each other) through a ball, two balls that touch
-// and a post (a cylinder between two cuts), for rays on a grid through their faces, edges and
-// corners: the same events, in the same order, either way.
+// spans cannot overlap; otherwise they merge as the plain walk does. A solid of cuts alone is
+// skipped when the ray misses its box. A cube of six cuts, a slab of no thickness (two cuts on
+// one plane facing each other) through a ball, two balls that touch, a post (a cylinder between
+// two cuts) and a turned cube, for rays on a grid through their faces, edges and corners and
+// rays that run within a hair of a face (a cut takes the whole line of a ray it finds parallel,
+// however far from the cube it runs): the same events, in the same order, either way. Only
+// where the box is missed may the plain walk have events, and then only behind the origin.
 TEST_F(AccelTest, IntersectionsOfPrimitivesGiveThePlainWalksEvents)
 {
     RiBegin(nullptr);
@@ -345,9 +349,23 @@ TEST_F(AccelTest, IntersectionsOfPrimitivesGiveThePlainWalksEvents)
     cut({0, 0, -1}, {0, 0, 4});
     cut({0, 0, 1}, {0, 0, 5});
     RiSolidEnd();
+    RiAttributeBegin();
+    RiTranslate(0.5f, 0.5f, 4.5f);
+    _RiRotate(0.6f, 1, 2, 0.5f);
+    solids.push_back(RiSolidBegin("intersection"));
+    cut({-1, 0, 0}, {-0.5f, 0, 0});
+    cut({1, 0, 0}, {0.5f, 0, 0});
+    cut({0, -1, 0}, {0, -0.5f, 0});
+    cut({0, 1, 0}, {0, 0.5f, 0});
+    cut({0, 0, -1}, {0, 0, -0.5f});
+    cut({0, 0, 1}, {0, 0, 0.5f});
+    RiSolidEnd();
+    RiAttributeEnd();
     for (SceneNode *solid : solids)
         RiSolidInstance(solid);
     RiWorldEnd();
+    ASSERT_TRUE(fotrel::chain_acceleration(solids[0])->hull.has_value());
+    ASSERT_TRUE(fotrel::chain_acceleration(solids[4])->hull.has_value());
 
     std::vector<std::pair<point, point>> rays;
     const float places[] = {-1, 0, 0.25f, 0.5f, 1, 2};
@@ -362,6 +380,14 @@ TEST_F(AccelTest, IntersectionsOfPrimitivesGiveThePlainWalksEvents)
             direction.z = 1;
         rays.push_back({origin, fotrel::normalize(direction)});
     }
+    // Along x, beside the cube and far above or below it, tilted towards y and z by less and
+    // by more than the cuts' parallel limit of 5e-5.
+    const float hairs[] = {0, 3e-5f, -4.9e-5f, 5.1e-5f, -7e-5f, 1e-3f};
+    for (int i = 0; i < 400; ++i) {
+        const float side = random() % 2 ? -1.0f : 2.0f;
+        const point origin{side, pick(std::array{-3.0f, 0.5f, 4.0f}), pick(std::array{2.0f, 4.5f, 9.0f})};
+        rays.push_back({origin, point{side < 0 ? 1.0f : -1.0f, pick(hairs), pick(hairs)}});
+    }
     std::vector<std::vector<std::vector<ChainEvent>>> through_spans;
     for (SceneNode *solid : solids) {
         ASSERT_NE(fotrel::chain_acceleration(solid), nullptr);
@@ -369,21 +395,28 @@ TEST_F(AccelTest, IntersectionsOfPrimitivesGiveThePlainWalksEvents)
         through_spans.push_back(chain_events(solid, rays));
     }
     fotrel::clear_acceleration();
-    int tied = 0;
+    int tied = 0, behind = 0;
     for (std::size_t s = 0; s < solids.size(); ++s) {
         const auto plain = chain_events(solids[s], rays);
         int met = 0;
         for (std::size_t r = 0; r < rays.size(); ++r) {
-            ASSERT_EQ(through_spans[s][r], plain[r]) << "solid " << s << ", ray " << r;
+            if (through_spans[s][r].empty() && !plain[r].empty()) {
+                for (const ChainEvent &event : plain[r])
+                    ASSERT_LT(event.distance, 0) << "solid " << s << ", ray " << r;
+                ++behind;
+            } else {
+                ASSERT_EQ(through_spans[s][r], plain[r]) << "solid " << s << ", ray " << r;
+            }
             met += !plain[r].empty();
             for (std::size_t e = 1; e < plain[r].size(); ++e)
                 tied += plain[r][e].distance == plain[r][e - 1].distance;
         }
         // The slab and the balls that touch are met only where a ray grazes them.
         EXPECT_GT(met, s == 1 || s == 2 ? 5 : 300) << "solid " << s;
-        EXPECT_LT(met, 3800) << "solid " << s;
+        EXPECT_LT(met, 4200) << "solid " << s;
     }
-    EXPECT_GT(tied, 50); // rays through the edges and corners
+    EXPECT_GT(tied, 50);   // rays through the edges and corners
+    EXPECT_GT(behind, 50); // cubes behind the origin, skipped by their boxes
 }
 
 // The walk finds exactly the boxes a test of each box alone finds, for rays along and across
@@ -537,3 +570,78 @@ TEST_F(AccelTest, SolidsBoundedByOneOperandGiveTheSameImage)
 }
 
 } // namespace
+
+// Solids of cuts alone get a box only when the cuts close a bounded solid: a cube, a
+// tetrahedron and a cube with one more cut that takes off a corner, but not a slab, a wedge, a
+// post of four faces open at both ends or a box open at the top, nor cuts that leave nothing,
+// nor a cube with a ball in it. A box holds its solid's corners, with a margin far smaller than the solid.
+TEST_F(AccelTest, SolidsOfCutsThatCloseGetABox)
+{
+    RiBegin(nullptr);
+    testing_support::record_display(16, 12);
+    RiWorldBegin();
+    using Cut = std::pair<point, point>; // normal, a point of the plane
+    const std::vector<Cut> cube{{{-1, 0, 0}, {0, 0, 4}}, {{1, 0, 0}, {1, 0, 4}},  {{0, -1, 0}, {0, 0, 4}},
+                                {{0, 1, 0}, {0, 1, 4}},  {{0, 0, -1}, {0, 0, 4}}, {{0, 0, 1}, {0, 0, 5}}};
+    const std::vector<Cut> open_post(cube.begin(), cube.begin() + 4);
+    std::vector<Cut> corner_off = cube;
+    corner_off.push_back({{1, 1, 1}, {1, 1, 4.5f}});
+    struct Case {
+        const char *name;
+        std::vector<Cut> cuts;
+        bool ball;
+        bool boxed;
+        point low, high; // the solid's box when boxed
+    };
+    const Case cases[] = {
+        {"cube", cube, false, true, {0, 0, 4}, {1, 1, 5}},
+        {"tetrahedron",
+         {{{-1, 0, 0}, {0, 0, 4}}, {{0, -1, 0}, {0, 0, 4}}, {{0, 0, -1}, {0, 0, 4}}, {{1, 1, 1}, {1, 0, 4}}},
+         false,
+         true,
+         {0, 0, 4},
+         {1, 1, 5}},
+        {"cube less a corner", corner_off, false, true, {0, 0, 4}, {1, 1, 5}},
+        {"slab", {cube[4], cube[5]}, false, false, {}, {}},
+        {"wedge", {cube[0], cube[2], {{1, 1, 0}, {1, 0, 0}}}, false, false, {}, {}},
+        {"post open at both ends", open_post, false, false, {}, {}},
+        {"box open at the top", {cube.begin(), cube.begin() + 5}, false, false, {}, {}},
+        {"nothing left",
+         {{{1, 0, 0}, {0, 0, 0}}, {{-1, 0, 0}, {1, 0, 0}}, cube[2], cube[3], cube[4], cube[5]},
+         false,
+         false,
+         {},
+         {}},
+        {"cube with a ball", cube, true, false, {}, {}},
+    };
+    std::vector<SceneNode *> solids;
+    for (const Case &c : cases) {
+        solids.push_back(RiSolidBegin("intersection"));
+        for (const auto &[normal, at] : c.cuts)
+            RiPrimitive("cut", "Pn", &normal, "Pd", &at, RI_NULL);
+        if (c.ball) {
+            const point centre{0.5f, 0.5f, 4.5f};
+            RiPrimitive("sphere", "Sc", &centre, RI_NULL);
+        }
+        RiSolidEnd();
+        RiSolidInstance(solids.back());
+    }
+    RiWorldEnd();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        const fotrel::ChainAccel *chain = fotrel::chain_acceleration(solids[i]);
+        ASSERT_NE(chain, nullptr) << c.name;
+        ASSERT_EQ(chain->hull.has_value(), c.boxed) << c.name;
+        if (!c.boxed)
+            continue;
+        const fotrel::CutHull &hull = *chain->hull;
+        const double low[3] = {hull.low.x, hull.low.y, hull.low.z}, high[3] = {hull.high.x, hull.high.y, hull.high.z};
+        const double expected_low[3] = {c.low.x, c.low.y, c.low.z}, expected_high[3] = {c.high.x, c.high.y, c.high.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_LE(low[axis], expected_low[axis]) << c.name << ", axis " << axis;
+            EXPECT_GT(low[axis], expected_low[axis] - 0.05) << c.name << ", axis " << axis;
+            EXPECT_GE(high[axis], expected_high[axis]) << c.name << ", axis " << axis;
+            EXPECT_LT(high[axis], expected_high[axis] + 0.05) << c.name << ", axis " << axis;
+        }
+    }
+}
