@@ -7,6 +7,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fotrel {
 namespace {
 
@@ -124,8 +128,14 @@ std::optional<CutHull> cut_hull(const std::vector<SceneNode *> &operands)
             }
     if (!cornered)
         return std::nullopt; // the cuts leave nothing: the plain walk says so for itself
-    hull.low = {low.x - margin, low.y - margin, low.z - margin};
-    hull.high = {high.x + margin, high.y + margin, high.z + margin};
+    const double lows[3] = {low.x, low.y, low.z}, highs[3] = {high.x, high.y, high.z};
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    for (int axis = 0; axis < 3; ++axis) {
+        hull.low[axis] = std::nextafter(static_cast<float>(lows[axis] - 3 * margin), -Infinity);
+        hull.high[axis] = std::nextafter(static_cast<float>(highs[axis] + 3 * margin), Infinity);
+    }
+    hull.low[3] = -Infinity;
+    hull.high[3] = Infinity;
     return hull;
 }
 
@@ -133,25 +143,39 @@ bool misses_hull(const CutHull &hull, const WidePoint &origin, const WidePoint &
 {
     if (!(largest(origin) <= hull.reach) || !(largest(direction) <= HullLongestDirection))
         return false;
+    // A component of 0 (or one whose inverse is not a float) could make a slab distance that
+    // is not a number: the cuts decide.
+    constexpr double Least = 1e-30;
+    if (!(std::fabs(direction.x) >= Least && std::fabs(direction.y) >= Least && std::fabs(direction.z) >= Least))
+        return false;
     for (const WidePoint &normal : hull.normals) {
         const double a = dot(normal, direction);
         if (!(a <= -SurfaceEpsilonDouble || a >= SurfaceEpsilonDouble))
             return false; // the cut takes the whole line
     }
-    double near = 0, far = std::numeric_limits<double>::infinity();
-    const double from[3] = {origin.x, origin.y, origin.z}, along[3] = {direction.x, direction.y, direction.z};
-    const double low[3] = {hull.low.x, hull.low.y, hull.low.z}, high[3] = {hull.high.x, hull.high.y, hull.high.z};
+#if defined(__SSE2__)
+    const __m128 from = _mm_set_ps(0, float(origin.z), float(origin.y), float(origin.x));
+    const __m128 inverse =
+        _mm_div_ps(_mm_set1_ps(1), _mm_set_ps(1, float(direction.z), float(direction.y), float(direction.x)));
+    const __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(hull.low), from), inverse);
+    const __m128 t2 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(hull.high), from), inverse);
+    __m128 near = _mm_min_ps(t1, t2), far = _mm_max_ps(t1, t2);
+    near = _mm_max_ps(near, _mm_shuffle_ps(near, near, _MM_SHUFFLE(1, 0, 3, 2)));
+    near = _mm_max_ps(near, _mm_shuffle_ps(near, near, _MM_SHUFFLE(2, 3, 0, 1)));
+    far = _mm_min_ps(far, _mm_shuffle_ps(far, far, _MM_SHUFFLE(1, 0, 3, 2)));
+    far = _mm_min_ps(far, _mm_shuffle_ps(far, far, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_comigt_ss(_mm_max_ss(near, _mm_setzero_ps()), far) != 0;
+#else
+    float near = 0, far = std::numeric_limits<float>::infinity();
+    const float from[3] = {float(origin.x), float(origin.y), float(origin.z)};
+    const float along[3] = {float(direction.x), float(direction.y), float(direction.z)};
     for (int axis = 0; axis < 3; ++axis) {
-        if (along[axis] == 0) {
-            if (from[axis] < low[axis] || from[axis] > high[axis])
-                return true;
-            continue;
-        }
-        const double t1 = (low[axis] - from[axis]) / along[axis], t2 = (high[axis] - from[axis]) / along[axis];
+        const float t1 = (hull.low[axis] - from[axis]) / along[axis], t2 = (hull.high[axis] - from[axis]) / along[axis];
         near = std::max(near, std::min(t1, t2));
         far = std::min(far, std::max(t1, t2));
     }
     return near > far;
+#endif
 }
 
 } // namespace fotrel

@@ -13,7 +13,9 @@
 namespace fotrel {
 
 struct CutHull {
-    WidePoint low, high;            // the box, camera space, with the margin below
+    /// The box, camera space, with the margin below, rounded outwards to floats; the fourth
+    /// lane spans everything, so that the box is tested in one vector.
+    alignas(16) float low[4], high[4];
     std::vector<WidePoint> normals; // the cuts' normals, one of each pair of opposites
     double reach;                   // the farthest (along any axis) a ray's origin may lie
 };
@@ -31,7 +33,8 @@ inline constexpr double HullLongestDirection = 1e3;
 /// at most |s| 2^-24 (and the rounding of a and s, far less while |a| >= SurfaceEpsilon and
 /// the direction stays within HullLongestDirection). The faces are pushed out by a margin
 /// that covers this for every origin within `reach`, and the box of that solid, widened by
-/// the margin again for the rounding of its corners and of the box test, is the hull.
+/// twice the margin again for the rounding of its corners and of the box test (in floats), is
+/// the hull.
 std::optional<CutHull> cut_hull(const std::vector<SceneNode *> &operands);
 
 /// Whether the ray origin + t direction (t >= 0) is one the hull speaks for and misses its

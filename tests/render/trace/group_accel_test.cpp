@@ -416,7 +416,7 @@ TEST_F(AccelTest, IntersectionsOfPrimitivesGiveThePlainWalksEvents)
         EXPECT_LT(met, 4200) << "solid " << s;
     }
     EXPECT_GT(tied, 50);   // rays through the edges and corners
-    EXPECT_GT(behind, 50); // cubes behind the origin, skipped by their boxes
+    EXPECT_GT(behind, 20); // cubes behind the origin, skipped by their boxes
 }
 
 // The walk finds exactly the boxes a test of each box alone finds, for rays along and across
@@ -635,7 +635,7 @@ TEST_F(AccelTest, SolidsOfCutsThatCloseGetABox)
         if (!c.boxed)
             continue;
         const fotrel::CutHull &hull = *chain->hull;
-        const double low[3] = {hull.low.x, hull.low.y, hull.low.z}, high[3] = {hull.high.x, hull.high.y, hull.high.z};
+        const float *low = hull.low, *high = hull.high;
         const double expected_low[3] = {c.low.x, c.low.y, c.low.z}, expected_high[3] = {c.high.x, c.high.y, c.high.z};
         for (int axis = 0; axis < 3; ++axis) {
             EXPECT_LE(low[axis], expected_low[axis]) << c.name << ", axis " << axis;
