@@ -237,16 +237,6 @@ t_csg *merge_nothing(short type, t_csg *result, std::size_t times)
 // merged.
 t_csg *intersect_chain(const ChainAccel &chain, short kind)
 {
-    TraceContext &context = trace_context();
-    // Each nesting level keeps its own list, made once per thread.
-    if (context.chain_depth == context.chain_orders.size())
-        context.chain_orders.push_back(std::make_unique<std::vector<int>>());
-    std::vector<int> &orders = *context.chain_orders[context.chain_depth];
-    struct Nesting {
-        std::size_t &depth;
-        explicit Nesting(std::size_t &d) : depth(d) { ++depth; }
-        ~Nesting() { --depth; }
-    } nesting(context.chain_depth);
     if (chain.hull) {
         // A ray that misses the box of a solid of cuts meets none of it ahead of its origin;
         // the state is left as a cut's span leaves it.
@@ -259,6 +249,16 @@ t_csg *intersect_chain(const ChainAccel &chain, short kind)
     }
     if (chain.leaves_only && chain.boxes.nodes.empty())
         return intersect_leaves(chain, kind); // no operand has a box to cull by
+    TraceContext &context = trace_context();
+    // Each nesting level keeps its own list, made once per thread.
+    if (context.chain_depth == context.chain_orders.size())
+        context.chain_orders.push_back(std::make_unique<std::vector<int>>());
+    std::vector<int> &orders = *context.chain_orders[context.chain_depth];
+    struct Nesting {
+        std::size_t &depth;
+        explicit Nesting(std::size_t &d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting(context.chain_depth);
     instances_along_ray(chain.boxes, shading::E, shading::I, orders);
     // An operand the ray does not meet empties an intersection.
     if (chain.type == NODE_INTERSECTION && orders.size() < chain.operands.size())
