@@ -39,18 +39,22 @@ void insert_sorted(t_csg *&head, t_csg *event)
 
 namespace {
 
-// A box test of the node's bounding volume with the ray kind the object is traced with.
-bool misses_bound(const GraphicsState *attributes, short kind)
+// A box test of the bounding volume with the ray kind the object is traced with.
+[[gnu::noinline]] bool misses_box(const BoundRecord *bound, short kind)
 {
-    const BoundRecord *bound = attributes ? attributes->bound : nullptr;
-    if (!bound)
-        return false;
     const float entry = shading::HitEntry, exit = shading::HitExit;
     const auto intersect = kind == RAY_EYE ? bound->descriptor->intersect_eye : bound->descriptor->intersect;
     const bool miss = intersect(bound->instance) == 0;
     shading::HitEntry = entry;
     shading::HitExit = exit;
     return miss;
+}
+
+// The test of the node's bounding volume, if it has one: kept inline, since most nodes have none.
+inline bool misses_bound(const GraphicsState *attributes, short kind)
+{
+    const BoundRecord *bound = attributes ? attributes->bound : nullptr;
+    return bound && misses_box(bound, kind);
 }
 
 // The span of one primitive along the ray, as its leaf reports it; false when it reports none
