@@ -244,8 +244,7 @@ t_csg *intersect_chain(const ChainAccel &chain, short kind)
     if (chain.hull) {
         // A ray that misses the box of a solid of cuts meets none of it ahead of its origin;
         // the state is left as a cut's span leaves it.
-        const WidePoint origin = kind == RAY_EYE ? WidePoint{0, 0, 0} : widen(shading::E);
-        if (misses_hull(*chain.hull, origin, widen(shading::I))) {
+        if (misses_hull(*chain.hull, kind == RAY_EYE ? point() : shading::E, shading::I)) {
             shading::HitAttribute = nullptr;
             shading::HitPart = nullptr;
             return nullptr;

@@ -92,8 +92,9 @@ std::optional<CutHull> cut_hull(const std::vector<SceneNode *> &operands)
     if (opens_to_infinity(planes))
         return std::nullopt;
     // The margin: sixteen times the rounding a span's end can carry for an origin within reach.
-    hull.reach = 1e3 * farthest;
-    const double margin = 1e-6 * (std::sqrt(3.0) * hull.reach + farthest);
+    const double reach = 1e3 * farthest;
+    hull.reach = std::nextafter(static_cast<float>(reach), 0.0f);
+    const double margin = 1e-6 * (std::sqrt(3.0) * reach + farthest);
     for (HalfSpace &plane : planes)
         plane.constant -= margin;
     constexpr double Huge = std::numeric_limits<double>::max();
@@ -139,24 +140,36 @@ std::optional<CutHull> cut_hull(const std::vector<SceneNode *> &operands)
     return hull;
 }
 
-bool misses_hull(const CutHull &hull, const WidePoint &origin, const WidePoint &direction)
+bool misses_hull(const CutHull &hull, const point &origin, const point &direction)
 {
-    if (!(largest(origin) <= hull.reach) || !(largest(direction) <= HullLongestDirection))
+#if defined(__SSE2__)
+    const __m128 from = _mm_set_ps(0, origin.z, origin.y, origin.x);
+    const __m128 along = _mm_set_ps(1, direction.z, direction.y, direction.x);
+    // The origin within reach, the direction not too long, and no component of it 0 (or so
+    // small that its inverse is not a float, which could make a slab distance that is not a
+    // number); a coordinate that is not a number fails every comparison.
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 size = _mm_andnot_ps(sign, along);
+    const __m128 fits = _mm_and_ps(_mm_cmple_ps(_mm_andnot_ps(sign, from), _mm_set1_ps(hull.reach)),
+                                   _mm_and_ps(_mm_cmple_ps(size, _mm_set1_ps(float(HullLongestDirection))),
+                                              _mm_cmpge_ps(size, _mm_set1_ps(1e-30f))));
+    if (_mm_movemask_ps(fits) != 0xf)
         return false;
-    // A component of 0 (or one whose inverse is not a float) could make a slab distance that
-    // is not a number: the cuts decide.
-    constexpr double Least = 1e-30;
-    if (!(std::fabs(direction.x) >= Least && std::fabs(direction.y) >= Least && std::fabs(direction.z) >= Least))
-        return false;
+#else
+    const float from[3] = {origin.x, origin.y, origin.z}, along[3] = {direction.x, direction.y, direction.z};
+    for (int axis = 0; axis < 3; ++axis)
+        if (!(std::fabs(from[axis]) <= hull.reach && std::fabs(along[axis]) <= float(HullLongestDirection) &&
+              std::fabs(along[axis]) >= 1e-30f))
+            return false;
+#endif
+    const WidePoint wide = widen(direction);
     for (const WidePoint &normal : hull.normals) {
-        const double a = dot(normal, direction);
+        const double a = dot(normal, wide);
         if (!(a <= -SurfaceEpsilonDouble || a >= SurfaceEpsilonDouble))
             return false; // the cut takes the whole line
     }
 #if defined(__SSE2__)
-    const __m128 from = _mm_set_ps(0, float(origin.z), float(origin.y), float(origin.x));
-    const __m128 inverse =
-        _mm_div_ps(_mm_set1_ps(1), _mm_set_ps(1, float(direction.z), float(direction.y), float(direction.x)));
+    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1), along);
     const __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(hull.low), from), inverse);
     const __m128 t2 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(hull.high), from), inverse);
     __m128 near = _mm_min_ps(t1, t2), far = _mm_max_ps(t1, t2);
@@ -167,8 +180,6 @@ bool misses_hull(const CutHull &hull, const WidePoint &origin, const WidePoint &
     return _mm_comigt_ss(_mm_max_ss(near, _mm_setzero_ps()), far) != 0;
 #else
     float near = 0, far = std::numeric_limits<float>::infinity();
-    const float from[3] = {float(origin.x), float(origin.y), float(origin.z)};
-    const float along[3] = {float(direction.x), float(direction.y), float(direction.z)};
     for (int axis = 0; axis < 3; ++axis) {
         const float t1 = (hull.low[axis] - from[axis]) / along[axis], t2 = (hull.high[axis] - from[axis]) / along[axis];
         near = std::max(near, std::min(t1, t2));

@@ -17,7 +17,7 @@ struct CutHull {
     /// lane spans everything, so that the box is tested in one vector.
     alignas(16) float low[4], high[4];
     std::vector<WidePoint> normals; // the cuts' normals, one of each pair of opposites
-    double reach;                   // the farthest (along any axis) a ray's origin may lie
+    float reach;                    // the farthest (along any axis) a ray's origin may lie
 };
 
 /// The farthest (along any axis) a ray's direction may reach for the box to hold.
@@ -39,6 +39,6 @@ std::optional<CutHull> cut_hull(const std::vector<SceneNode *> &operands);
 
 /// Whether the ray origin + t direction (t >= 0) is one the hull speaks for and misses its
 /// box: then the intersection reports nothing at a distance of 0 or more.
-bool misses_hull(const CutHull &hull, const WidePoint &origin, const WidePoint &direction);
+bool misses_hull(const CutHull &hull, const point &origin, const point &direction);
 
 } // namespace fotrel
