@@ -311,13 +311,14 @@ TEST_F(AccelTest, LongSolidsGiveTheChainsEventsWhereEventsShareADistance)
 }
 
 // Intersections of plain primitives find their operands' spans first and stop as soon as the
-// spans cannot overlap; otherwise they merge as the plain walk does. A solid of cuts alone is
-// skipped when the ray misses its box. A cube of six cuts, a slab of no thickness (two cuts on
-// one plane facing each other) through a ball, two balls that touch, a post (a cylinder between
-// two cuts) and a turned cube, for rays on a grid through their faces, edges and corners and
-// rays that run within a hair of a face (a cut takes the whole line of a ray it finds parallel,
-// however far from the cube it runs): the same events, in the same order, either way. Only
-// where the box is missed may the plain walk have events, and then only behind the origin.
+// spans cannot overlap; otherwise they merge as the plain walk does. A solid of cuts, or of cuts
+// and a cylinder, is skipped when the ray misses its box. A cube of six cuts, a slab of no
+// thickness (two cuts on one plane facing each other) through a ball, two balls that touch, a
+// post (a cylinder between two cuts), a turned cube and a turned post, for rays on a grid
+// through their faces, edges and corners, rays that run within a hair of a face (a cut takes the
+// whole line of a ray it finds parallel, however far from the cube it runs) and rays along the
+// post's axis: the same events, in the same order, either way. Only where the box is missed may
+// the plain walk have events, and then only behind the origin.
 TEST_F(AccelTest, IntersectionsOfPrimitivesGiveThePlainWalksEvents)
 {
     RiBegin(nullptr);
@@ -361,11 +362,21 @@ TEST_F(AccelTest, IntersectionsOfPrimitivesGiveThePlainWalksEvents)
     cut({0, 0, 1}, {0, 0, 0.5f});
     RiSolidEnd();
     RiAttributeEnd();
+    RiAttributeBegin();
+    RiTranslate(0.5f, 0.5f, 4.5f);
+    _RiRotate(-0.8f, 0.3f, 1, 1);
+    solids.push_back(RiSolidBegin("intersection"));
+    const point axis{0, 0, 0}, thin{0.3f, 0.4f, 1};
+    RiPrimitive("cylinder", "Sc", &axis, "Ss", &thin, RI_NULL);
+    cut({0, 0, -1}, {0, 0, -0.5f});
+    cut({0, 0, 1}, {0, 0, 0.5f});
+    RiSolidEnd();
+    RiAttributeEnd();
     for (SceneNode *solid : solids)
         RiSolidInstance(solid);
     RiWorldEnd();
-    ASSERT_TRUE(fotrel::chain_acceleration(solids[0])->hull.has_value());
-    ASSERT_TRUE(fotrel::chain_acceleration(solids[4])->hull.has_value());
+    for (std::size_t boxed : {0, 3, 4, 5})
+        ASSERT_TRUE(fotrel::chain_acceleration(solids[boxed])->hull.has_value()) << "solid " << boxed;
 
     std::vector<std::pair<point, point>> rays;
     const float places[] = {-1, 0, 0.25f, 0.5f, 1, 2};
@@ -388,6 +399,9 @@ TEST_F(AccelTest, IntersectionsOfPrimitivesGiveThePlainWalksEvents)
         const point origin{side, pick(std::array{-3.0f, 0.5f, 4.0f}), pick(std::array{2.0f, 4.5f, 9.0f})};
         rays.push_back({origin, point{side < 0 ? 1.0f : -1.0f, pick(hairs), pick(hairs)}});
     }
+    // Along the post's axis, or nearly, beside it and through it.
+    for (int i = 0; i < 200; ++i)
+        rays.push_back({point{pick(places), pick(places), 2}, point{pick(hairs), pick(hairs), 1}});
     std::vector<std::vector<std::vector<ChainEvent>>> through_spans;
     for (SceneNode *solid : solids) {
         ASSERT_NE(fotrel::chain_acceleration(solid), nullptr);
@@ -416,7 +430,7 @@ TEST_F(AccelTest, IntersectionsOfPrimitivesGiveThePlainWalksEvents)
         EXPECT_LT(met, 4200) << "solid " << s;
     }
     EXPECT_GT(tied, 50);   // rays through the edges and corners
-    EXPECT_GT(behind, 20); // cubes behind the origin, skipped by their boxes
+    EXPECT_GT(behind, 20); // solids behind the origin, skipped by their boxes
 }
 
 // The walk finds exactly the boxes a test of each box alone finds, for rays along and across
@@ -572,9 +586,11 @@ TEST_F(AccelTest, SolidsBoundedByOneOperandGiveTheSameImage)
 } // namespace
 
 // Solids of cuts alone get a box only when the cuts close a bounded solid: a cube, a
-// tetrahedron and a cube with one more cut that takes off a corner, but not a slab, a wedge, a
-// post of four faces open at both ends or a box open at the top, nor cuts that leave nothing,
-// nor a cube with a ball in it. A box holds its solid's corners, with a margin far smaller than the solid.
+// tetrahedron, a cube with one more cut that takes off a corner and a cylinder between two cuts,
+// but not a slab, a wedge, a post of four faces open at both ends, a box open at the top, a
+// cylinder with one cut or between cuts along its axis, nor cuts that leave nothing, nor a cube
+// with a ball in it or a cone between two cuts. A box holds its solid's corners, with a margin
+// far smaller than the solid.
 TEST_F(AccelTest, SolidsOfCutsThatCloseGetABox)
 {
     RiBegin(nullptr);
@@ -589,39 +605,43 @@ TEST_F(AccelTest, SolidsOfCutsThatCloseGetABox)
     struct Case {
         const char *name;
         std::vector<Cut> cuts;
-        bool ball;
+        const char *other; // a primitive of this kind about the cube's vertical axis, or none
         bool boxed;
         point low, high; // the solid's box when boxed
     };
     const Case cases[] = {
-        {"cube", cube, false, true, {0, 0, 4}, {1, 1, 5}},
+        {"cube", cube, nullptr, true, {0, 0, 4}, {1, 1, 5}},
         {"tetrahedron",
          {{{-1, 0, 0}, {0, 0, 4}}, {{0, -1, 0}, {0, 0, 4}}, {{0, 0, -1}, {0, 0, 4}}, {{1, 1, 1}, {1, 0, 4}}},
-         false,
+         nullptr,
          true,
          {0, 0, 4},
          {1, 1, 5}},
-        {"cube less a corner", corner_off, false, true, {0, 0, 4}, {1, 1, 5}},
-        {"slab", {cube[4], cube[5]}, false, false, {}, {}},
-        {"wedge", {cube[0], cube[2], {{1, 1, 0}, {1, 0, 0}}}, false, false, {}, {}},
-        {"post open at both ends", open_post, false, false, {}, {}},
-        {"box open at the top", {cube.begin(), cube.begin() + 5}, false, false, {}, {}},
+        {"cube less a corner", corner_off, nullptr, true, {0, 0, 4}, {1, 1, 5}},
+        {"post", {cube[4], cube[5]}, "cylinder", true, {0, 0, 4}, {1, 1, 5}},
+        {"slab", {cube[4], cube[5]}, nullptr, false, {}, {}},
+        {"wedge", {cube[0], cube[2], {{1, 1, 0}, {1, 0, 0}}}, nullptr, false, {}, {}},
+        {"post open at both ends", open_post, nullptr, false, {}, {}},
+        {"box open at the top", {cube.begin(), cube.begin() + 5}, nullptr, false, {}, {}},
+        {"cylinder and one cut", {cube[4]}, "cylinder", false, {}, {}},
+        {"cylinder between cuts along its axis", {cube[0], cube[1]}, "cylinder", false, {}, {}},
         {"nothing left",
          {{{1, 0, 0}, {0, 0, 0}}, {{-1, 0, 0}, {1, 0, 0}}, cube[2], cube[3], cube[4], cube[5]},
-         false,
+         nullptr,
          false,
          {},
          {}},
-        {"cube with a ball", cube, true, false, {}, {}},
+        {"cube with a ball", cube, "sphere", false, {}, {}},
+        {"cone between two cuts", {cube[4], cube[5]}, "cone", false, {}, {}},
     };
     std::vector<SceneNode *> solids;
     for (const Case &c : cases) {
         solids.push_back(RiSolidBegin("intersection"));
         for (const auto &[normal, at] : c.cuts)
             RiPrimitive("cut", "Pn", &normal, "Pd", &at, RI_NULL);
-        if (c.ball) {
-            const point centre{0.5f, 0.5f, 4.5f};
-            RiPrimitive("sphere", "Sc", &centre, RI_NULL);
+        if (c.other) {
+            const point centre{0.5f, 0.5f, 4.5f}, radii{0.5f, 0.5f, 1};
+            RiPrimitive(c.other, "Sc", &centre, "Ss", &radii, RI_NULL);
         }
         RiSolidEnd();
         RiSolidInstance(solids.back());
@@ -644,4 +664,54 @@ TEST_F(AccelTest, SolidsOfCutsThatCloseGetABox)
             EXPECT_LT(high[axis], expected_high[axis] + 0.05) << c.name << ", axis " << axis;
         }
     }
+}
+
+// A box speaks only for the rays it can vouch for: it is missed by rays that pass beside the
+// solid, but not by a ray that a cut takes whole for running parallel to it (however far from
+// the solid it runs), one that runs too nearly along a cylinder's axis, one from an origin beyond
+// its reach, or one that meets it.
+TEST_F(AccelTest, ABoxOfCutsSpeaksOnlyForTheRaysItCanVouchFor)
+{
+    RiBegin(nullptr);
+    testing_support::record_display(16, 12);
+    RiWorldBegin();
+    const auto cut = [](point normal, point at) { RiPrimitive("cut", "Pn", &normal, "Pd", &at, RI_NULL); };
+    SceneNode *cube = RiSolidBegin("intersection");
+    cut({-1, 0, 0}, {0, 0, 0});
+    cut({1, 0, 0}, {1, 0, 0});
+    cut({0, -1, 0}, {0, 0, 0});
+    cut({0, 1, 0}, {0, 1, 0});
+    cut({0, 0, -1}, {0, 0, 4});
+    cut({0, 0, 1}, {0, 0, 5});
+    RiSolidEnd();
+    SceneNode *post = RiSolidBegin("intersection");
+    const point centre{0.5f, 0.5f, 0}, radii{0.5f, 0.5f, 1};
+    RiPrimitive("cylinder", "Sc", &centre, "Ss", &radii, RI_NULL);
+    cut({0, 0, -1}, {0, 0, 4});
+    cut({0, 0, 1}, {0, 0, 5});
+    RiSolidEnd();
+    RiSolidInstance(cube);
+    RiSolidInstance(post);
+    RiWorldEnd();
+    const fotrel::CutHull &cube_hull = *fotrel::chain_acceleration(cube)->hull;
+    const fotrel::CutHull &post_hull = *fotrel::chain_acceleration(post)->hull;
+    struct Case {
+        const char *name;
+        const fotrel::CutHull &hull;
+        point origin, direction;
+        bool missed;
+    };
+    const Case cases[] = {
+        {"cube: beside it", cube_hull, {-1, 3, 4.5f}, {1, 1e-3f, 1e-3f}, true},
+        {"cube: above it, nearly level", cube_hull, {-1, 3, 4.5f}, {1, 3e-5f, 1e-3f}, false},
+        {"cube: behind the origin", cube_hull, {2, 0.5f, 4.5f}, {1, 1e-3f, 1e-3f}, true},
+        {"cube: through it", cube_hull, {-1, 0.5f, 4.5f}, {1, 1e-3f, 1e-3f}, false},
+        {"cube: from beyond reach", cube_hull, {1e5f, 3, 4.5f}, {1, 1e-3f, 1e-3f}, false},
+        {"cube: along an axis", cube_hull, {-1, 3, 4.5f}, {1, 0, 0}, false},
+        {"post: beside it", post_hull, {3, 0.5f, 3}, {-0.5f, 0.1f, 1}, true},
+        {"post: along its axis, beside it", post_hull, {3, 0.5f, 0}, {1e-6f, 1e-6f, 1}, false},
+        {"post: through it", post_hull, {0.5f, 0.5f, 0}, {1e-3f, 1e-3f, 1}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fotrel::misses_hull(c.hull, c.origin, c.direction), c.missed) << c.name;
 }
