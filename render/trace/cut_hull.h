@@ -46,8 +46,8 @@ inline constexpr double HullLongestDirection = 1e3;
 ///   the cut or beyond it by at most |s| 2^-24 (and the rounding of a and s, far less while
 ///   |a| >= SurfaceEpsilon and the direction stays within HullLongestDirection).
 /// - A point within a cylinder's span lies inside the cylinder, or as near it as the rounding of
-///   the span's ends along the ray (see `steep_enough`), and so within the prism of four faces around
-///   it, whose four faces join the cuts'.
+///   the span's ends along the ray (see `steep_enough`), and so within a prism around it,
+///   whose four faces join the cuts'.
 /// The faces are pushed out by a margin that covers both for every origin within `reach`, the
 /// corners of that solid are found, and their box, widened by twice the margin again for the
 /// rounding of the corners and of the box test (in floats), is the hull.
