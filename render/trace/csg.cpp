@@ -413,24 +413,44 @@ t_csg *merge(short type, t_csg *a, t_csg *b)
     int depth = 0;
     t_csg *head = nullptr;
     t_csg **tail = &head;
+    const auto put = [&](t_csg *event) {
+        if (filter) {
+            const int before = depth;
+            depth += event->delta;
+            event->count = static_cast<short>(before + depth);
+            if (event->count != keep)
+                return;
+        }
+        *tail = event;
+        tail = &event->next;
+    };
+    const auto alone = [](const t_csg *event, const t_csg *other) {
+        return (!other || event->distance < other->distance) &&
+               (!event->next || event->next->distance != event->distance);
+    };
     while (a || b) {
+        // The commonest case first: the only event at its distance goes out by itself.
+        if (a && alone(a, b)) {
+            t_csg *event = a;
+            a = a->next;
+            put(event);
+            continue;
+        }
+        if (b && alone(b, a)) {
+            t_csg *event = b;
+            b = b->next;
+            if (type == NODE_DIFFERENCE)
+                event->delta = static_cast<short>(-event->delta);
+            put(event);
+            continue;
+        }
         const float distance = !a ? b->distance : !b ? a->distance : std::min(a->distance, b->distance);
         t_csg *run = nullptr;
         a = take_run(a, distance, false, run);
         b = take_run(b, distance, type == NODE_DIFFERENCE, run);
         for (t_csg *event = run; event;) {
             t_csg *next = event->next;
-            bool kept = true;
-            if (filter) {
-                const int before = depth;
-                depth += event->delta;
-                event->count = static_cast<short>(before + depth);
-                kept = event->count == keep;
-            }
-            if (kept) {
-                *tail = event;
-                tail = &event->next;
-            }
+            put(event);
             event = next;
         }
     }
