@@ -250,8 +250,10 @@ t_csg *intersect_chain(const ChainAccel &chain, short kind)
             return nullptr;
         }
     }
-    if (chain.leaves_only && chain.boxes.nodes.empty())
-        return intersect_leaves(chain, kind); // no operand has a box to cull by
+    // No operand has a box to cull by, or too few operands for the walk down their boxes to
+    // cost less than finding their spans.
+    if (chain.leaves_only && (chain.boxes.nodes.empty() || chain.operands.size() < ChainMinimum))
+        return intersect_leaves(chain, kind);
     TraceContext &context = trace_context();
     // Each nesting level keeps its own list, made once per thread.
     if (context.chain_depth == context.chain_orders.size())
