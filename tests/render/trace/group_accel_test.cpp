@@ -246,6 +246,23 @@ bool meets_alone(const BoundingBox &box, const point &E, const point &I)
     return !(near > far);
 }
 
+// A cut through `at` whose solid side lies against `normal`.
+void cut(point normal, point at) { RiPrimitive("cut", "Pn", &normal, "Pd", &at, RI_NULL); }
+
+// The cube [0, 1] x [0, 1] x [4, 5] as an intersection of six cuts.
+SceneNode *cube_of_cuts()
+{
+    SceneNode *cube = RiSolidBegin("intersection");
+    cut({-1, 0, 0}, {0, 0, 0});
+    cut({1, 0, 0}, {1, 0, 0});
+    cut({0, -1, 0}, {0, 0, 0});
+    cut({0, 1, 0}, {0, 1, 0});
+    cut({0, 0, -1}, {0, 0, 4});
+    cut({0, 0, 1}, {0, 0, 5});
+    RiSolidEnd();
+    return cube;
+}
+
 // Every event a long solid gives for each ray: distance, delta, count and leaf, in order.
 struct ChainEvent {
     float distance;
@@ -324,17 +341,9 @@ TEST_F(AccelTest, IntersectionsOfPrimitivesGiveThePlainWalksEvents)
     RiBegin(nullptr);
     testing_support::record_display(16, 12);
     RiWorldBegin();
-    const auto cut = [](point normal, point at) { RiPrimitive("cut", "Pn", &normal, "Pd", &at, RI_NULL); };
     const auto ball = [](point centre, float radius) { RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL); };
     std::vector<SceneNode *> solids;
-    solids.push_back(RiSolidBegin("intersection"));
-    cut({-1, 0, 0}, {0, 0, 0});
-    cut({1, 0, 0}, {1, 0, 0});
-    cut({0, -1, 0}, {0, 0, 0});
-    cut({0, 1, 0}, {0, 1, 0});
-    cut({0, 0, -1}, {0, 0, 4});
-    cut({0, 0, 1}, {0, 0, 5});
-    RiSolidEnd();
+    solids.push_back(cube_of_cuts());
     solids.push_back(RiSolidBegin("intersection"));
     cut({0, 1, 0}, {0, 0.5f, 0});
     cut({0, -1, 0}, {0, 0.5f, 0});
@@ -675,15 +684,7 @@ TEST_F(AccelTest, ABoxOfCutsSpeaksOnlyForTheRaysItCanVouchFor)
     RiBegin(nullptr);
     testing_support::record_display(16, 12);
     RiWorldBegin();
-    const auto cut = [](point normal, point at) { RiPrimitive("cut", "Pn", &normal, "Pd", &at, RI_NULL); };
-    SceneNode *cube = RiSolidBegin("intersection");
-    cut({-1, 0, 0}, {0, 0, 0});
-    cut({1, 0, 0}, {1, 0, 0});
-    cut({0, -1, 0}, {0, 0, 0});
-    cut({0, 1, 0}, {0, 1, 0});
-    cut({0, 0, -1}, {0, 0, 4});
-    cut({0, 0, 1}, {0, 0, 5});
-    RiSolidEnd();
+    SceneNode *cube = cube_of_cuts();
     SceneNode *post = RiSolidBegin("intersection");
     const point centre{0.5f, 0.5f, 0}, radii{0.5f, 0.5f, 1};
     RiPrimitive("cylinder", "Sc", &centre, "Ss", &radii, RI_NULL);
