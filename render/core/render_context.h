@@ -79,7 +79,7 @@ struct RenderContext {
 };
 
 /// The render context of the library. Inline: the tracer asks for it many times per ray.
-inline RenderContext &render_context()
+[[gnu::always_inline]] inline RenderContext &render_context()
 {
     static RenderContext context;
     return context;
