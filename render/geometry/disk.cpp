@@ -60,8 +60,8 @@ void disk_create(void *instance, ParamList &params)
 short disk_interval(const DiskInstance &disk, const point &origin, double origin_side)
 {
     const double a = dot(disk.normal, shading::I);
-    if (!(a <= -SurfaceEpsilonDouble || a >= SurfaceEpsilonDouble))
-        return 0; // parallel to the plane
+    if (runs_parallel(a))
+        return 0;
     const double t = -origin_side / a;
     if (!(t >= SurfaceEpsilonDouble))
         return 0; // the plane lies behind the origin

@@ -5,6 +5,10 @@
 
 namespace fotrel {
 
+/// Whether a ray with a = n . I counts as running parallel to a plane of normal n (a number
+/// within SurfaceEpsilon of 0, or not a number).
+inline bool runs_parallel(double a) { return !(a <= -SurfaceEpsilonDouble || a >= SurfaceEpsilonDouble); }
+
 /// Sets HitEntry/HitExit to the part of the line origin + t I on the solid side of a plane,
 /// given a = n . I and origin_side = n . origin + constant. Never misses: a ray parallel to the
 /// plane gets the whole line whichever side it runs on. Returns 2.

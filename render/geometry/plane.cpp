@@ -69,8 +69,8 @@ void plane_create(void *instance, ParamList &params)
 // a = n . I; the interval lies on the solid side.
 short plane_interval(double a, double origin_side)
 {
-    if (!(a <= -SurfaceEpsilonDouble || a >= SurfaceEpsilonDouble))
-        return 0; // parallel to the plane
+    if (runs_parallel(a))
+        return 0;
     const double t = -origin_side / a;
     if (!(t >= SurfaceEpsilonDouble))
         return 0; // the plane lies behind the origin
@@ -157,8 +157,8 @@ constexpr t_rayprimitivetbl Cut{
 
 void half_space_span(double a, double origin_side, float &entry, float &exit)
 {
-    if (!(a <= -SurfaceEpsilonDouble || a >= SurfaceEpsilonDouble)) {
-        // Parallel: the whole line, on whichever side the origin lies.
+    if (runs_parallel(a)) {
+        // The whole line, on whichever side the origin lies.
         entry = -FarDistance;
         exit = FarDistance;
         return;

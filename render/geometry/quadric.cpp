@@ -167,8 +167,7 @@ Chord chord_from(const QuadricCoefficients &q, const point &origin)
     Chord chord = chord_from_eye(q);
     chord.b += o.x * (q.q00 * d.x + q.q01 * d.y + q.q02 * d.z) + o.y * (q.q01 * d.x + q.q11 * d.y + q.q12 * d.z) +
                o.z * (q.q02 * d.x + q.q12 * d.y + q.q22 * d.z);
-    chord.c += q.q00 * o.x * o.x + q.q11 * o.y * o.y + q.q22 * o.z * o.z + q.q01_2 * o.x * o.y + q.q02_2 * o.x * o.z +
-               q.q12_2 * o.y * o.z + q.q03_2 * o.x + q.q13_2 * o.y + q.q23_2 * o.z;
+    chord.c = quadric_value(q, o); // the eye's c, q33, with the origin's terms
     return chord;
 }
 

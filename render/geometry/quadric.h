@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fotrel/primitive.h"
+#include "render/core/vector_math.h"
 #include "render/geometry/sphere.h"
 
 #include <cstddef>
@@ -21,6 +22,13 @@ struct QuadricInstance {
 };
 static_assert(std::is_standard_layout_v<QuadricInstance> && offsetof(QuadricInstance, frame) == 0,
               "the sphere's operations read the frame at the start of the instance");
+
+/// f at the point p.
+inline double quadric_value(const QuadricCoefficients &q, const WidePoint &p)
+{
+    return q.q33 + (q.q00 * p.x * p.x + q.q11 * p.y * p.y + q.q22 * p.z * p.z + q.q01_2 * p.x * p.y +
+                    q.q02_2 * p.x * p.z + q.q12_2 * p.y * p.z + q.q03_2 * p.x + q.q13_2 * p.y + q.q23_2 * p.z);
+}
 
 /// The plain interval between the two crossings of a closed quadric (f < 0 inside): the ray from
 /// the camera origin, and the ray E + t I.

@@ -242,8 +242,8 @@ t_csg *merge_nothing(short type, t_csg *result, std::size_t times)
 t_csg *intersect_chain(const ChainAccel &chain, short kind)
 {
     if (chain.hull) {
-        // A ray that misses the box of a solid of cuts meets none of it ahead of its origin;
-        // the state is left as a cut's span leaves it.
+        // A ray that misses the box of a solid of cuts (and cylinders) meets none of it ahead
+        // of its origin; the state is left as a cut's span leaves it.
         if (misses_hull(*chain.hull, kind == RAY_EYE ? point() : shading::E, shading::I)) {
             shading::HitAttribute = nullptr;
             shading::HitPart = nullptr;

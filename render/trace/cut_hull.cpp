@@ -15,12 +15,6 @@
 namespace fotrel {
 namespace {
 
-// The solid side of a plane: normal . X + constant <= 0.
-struct HalfSpace {
-    WidePoint normal;
-    double constant;
-};
-
 WidePoint cross(const WidePoint &a, const WidePoint &b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -40,7 +34,7 @@ constexpr double Dependent = 1e-10, Independent = 1e-4;
 // Whether the solid may run to infinity: along the line where two of the planes meet, one way
 // or the other, no plane turns it back. Planes that meet at too small an angle to tell count as
 // running to infinity.
-bool opens_to_infinity(const std::vector<HalfSpace> &planes)
+bool opens_to_infinity(const std::vector<CutPlane> &planes)
 {
     for (std::size_t i = 0; i < planes.size(); ++i)
         for (std::size_t j = i + 1; j < planes.size(); ++j) {
@@ -53,7 +47,7 @@ bool opens_to_infinity(const std::vector<HalfSpace> &planes)
             for (const double sign : {1.0, -1.0}) {
                 const WidePoint way = scaled(line, sign / length);
                 const bool turned = std::any_of(planes.begin(), planes.end(),
-                                                [&way](const HalfSpace &h) { return dot(h.normal, way) > 1e-9; });
+                                                [&way](const CutPlane &h) { return dot(h.normal, way) > 1e-9; });
                 if (!turned)
                     return true;
             }
@@ -73,7 +67,7 @@ WidePoint times(const QuadricCoefficients &q, const WidePoint &v)
 // The four faces of a prism around a cylinder (f = (X - C) Q (X - C) - s2 with Q of rank 2),
 // each touching it, and the cylinder's figures for the ray test; false for a quadric too flat or
 // too thin to tell its axis by.
-bool cylinder_prism(const QuadricInstance &quadric, std::vector<HalfSpace> &planes, HullCylinder &cylinder,
+bool cylinder_prism(const QuadricInstance &quadric, std::vector<CutPlane> &planes, HullCylinder &cylinder,
                     double &farthest)
 {
     const QuadricCoefficients &q = quadric.q;
@@ -106,11 +100,7 @@ bool cylinder_prism(const QuadricInstance &quadric, std::vector<HalfSpace> &plan
     if (!(determinant >= 1e-12 * trace * trace))
         return false;
     const WidePoint centre = widen(quadric.frame.centre);
-    const double at_centre = q.q00 * centre.x * centre.x + q.q11 * centre.y * centre.y + q.q22 * centre.z * centre.z +
-                             q.q01_2 * centre.x * centre.y + q.q02_2 * centre.x * centre.z +
-                             q.q12_2 * centre.y * centre.z + q.q03_2 * centre.x + q.q13_2 * centre.y +
-                             q.q23_2 * centre.z + q.q33;
-    const double s2 = -at_centre;
+    const double s2 = -quadric_value(q, centre);
     if (!(s2 > 0) || !std::isfinite(s2))
         return false;
     // The ellipse reaches sqrt(s2 (B^-1)_ii) along each direction.
@@ -147,7 +137,7 @@ std::optional<CutHull> cut_hull(const std::vector<SceneNode *> &operands)
     constexpr std::size_t MostCuts = 24;
     if (operands.empty() || operands.size() > MostCuts)
         return std::nullopt;
-    std::vector<HalfSpace> planes;
+    std::vector<CutPlane> planes;
     CutHull hull{};
     double farthest = 1; // of the planes from the camera origin
     for (const SceneNode *operand : operands) {
@@ -165,7 +155,7 @@ std::optional<CutHull> cut_hull(const std::vector<SceneNode *> &operands)
         const CutPlane plane = cut_plane(operand->instance);
         if (!std::isfinite(plane.constant) || !std::isfinite(largest(plane.normal)))
             return std::nullopt;
-        planes.push_back({plane.normal, plane.constant});
+        planes.push_back(plane);
         farthest = std::max(farthest, std::fabs(plane.constant));
         // A cut's a is exactly the negative of its opposite's, so one of the two is tested.
         const WidePoint opposite = scaled(plane.normal, -1);
@@ -183,7 +173,7 @@ std::optional<CutHull> cut_hull(const std::vector<SceneNode *> &operands)
     hull.reach = std::nextafter(static_cast<float>(reach), 0.0f);
     const double margin = 1e-6 * (std::sqrt(3.0) * reach + farthest);
     hull.steepness = std::nextafter(static_cast<float>(1e-11 / margin), 1.0f);
-    for (HalfSpace &plane : planes)
+    for (CutPlane &plane : planes)
         plane.constant -= margin;
     constexpr double Huge = std::numeric_limits<double>::max();
     WidePoint low{Huge, Huge, Huge}, high{-Huge, -Huge, -Huge};
@@ -191,7 +181,7 @@ std::optional<CutHull> cut_hull(const std::vector<SceneNode *> &operands)
     for (std::size_t i = 0; i < planes.size(); ++i)
         for (std::size_t j = i + 1; j < planes.size(); ++j)
             for (std::size_t k = j + 1; k < planes.size(); ++k) {
-                const HalfSpace &a = planes[i], &b = planes[j], &c = planes[k];
+                const CutPlane &a = planes[i], &b = planes[j], &c = planes[k];
                 const WidePoint bc = cross(b.normal, c.normal), ca = cross(c.normal, a.normal),
                                 ab = cross(a.normal, b.normal);
                 const double determinant = dot(a.normal, bc);
@@ -206,7 +196,7 @@ std::optional<CutHull> cut_hull(const std::vector<SceneNode *> &operands)
                 // A corner that lies outside another face is no corner of the solid; one within
                 // rounding of it is kept, which only makes the box larger.
                 const double slack = 1e-9 * (farthest + margin);
-                const bool inside = std::all_of(planes.begin(), planes.end(), [&](const HalfSpace &h) {
+                const bool inside = std::all_of(planes.begin(), planes.end(), [&](const CutPlane &h) {
                     return dot(h.normal, corner) + h.constant <= slack;
                 });
                 if (!inside)
@@ -267,11 +257,9 @@ bool steep_enough(const CutHull &hull, const point &o, const point &d)
 bool crosses_every_cut(const CutHull &hull, const point &direction)
 {
     const WidePoint wide = widen(direction);
-    for (const WidePoint &normal : hull.normals) {
-        const double a = dot(normal, wide);
-        if (!(a <= -SurfaceEpsilonDouble || a >= SurfaceEpsilonDouble))
+    for (const WidePoint &normal : hull.normals)
+        if (runs_parallel(dot(normal, wide)))
             return false;
-    }
     return true;
 }
 
