@@ -62,8 +62,12 @@ color trace_grid_corner(const ScreenSetup &screen, long column, long row)
     return trace_corner(screen.column_x(column), screen.line_y(row));
 }
 
-// One traced line: in anti mode from its own top and bottom corners.
-void trace_line(const RenderContext &context, int line, LineBuffer &buffer, std::vector<color> &corners)
+// Traces a line from its next column on, in anti mode from its own top and bottom corners. When
+// `late` is set after the worker has traced a position in this call (`traced`), it stops before
+// the next column and returns false; true when the line is complete. Every position draws from
+// its own stream and starts its nearest distance afresh, so a line traced in pieces is the line
+// traced at once.
+bool trace_line(const RenderContext &context, PartTracedLine &work, const std::atomic<bool> &late, bool &traced)
 {
     const ScreenSetup &screen = context.screen;
     const RenderProgress &progress = context.progress;
@@ -71,23 +75,36 @@ void trace_line(const RenderContext &context, int line, LineBuffer &buffer, std:
     PixelState &pixel = pixel_state();
     trace_context().group_attributes = nullptr;
     const float far = context.options.far_clip;
+    const int line = work.line;
     const float y = screen.line_y(line);
+    LineBuffer buffer{work.words.data(), static_cast<int>(work.words.size()), work.written};
+    const auto stops_at = [&](int column) {
+        if (!traced || !late.load(std::memory_order_relaxed))
+            return false;
+        work.column = column;
+        work.written = buffer.index;
+        random_generator() = saved;
+        return true;
+    };
     if (progress.mode == MODE_ANTI) {
-        corners.resize(static_cast<std::size_t>(progress.traced_columns) + 1);
-        for (int k = 0; k <= progress.traced_columns; ++k) {
-            pixel.nearest_distance = pixel.nearest_depth = far;
-            corners[k] = trace_grid_corner(screen, k, line);
+        if (work.column == 0) {
+            work.corners.resize(static_cast<std::size_t>(progress.traced_columns) + 1);
+            for (int k = 0; k <= progress.traced_columns; ++k) {
+                pixel.nearest_distance = pixel.nearest_depth = far;
+                work.corners[k] = trace_grid_corner(screen, k, line);
+            }
         }
-        color bottom_left;
-        for (int c = 0; c < progress.traced_columns; ++c) {
+        for (int c = work.column; c < progress.traced_columns; ++c) {
+            if (stops_at(c))
+                return false;
             const float x = screen.column_x(c);
             pixel.nearest_distance = pixel.nearest_depth = far;
             if (c == 0)
-                bottom_left = trace_grid_corner(screen, c, line + 1);
+                work.bottom_left = trace_grid_corner(screen, c, line + 1);
             const color bottom_right = trace_grid_corner(screen, c + 1, line + 1);
             start_position(screen, c, line, Draw::Pixel);
             SampleSum sum;
-            sum.ci = 0.25f * (corners[c] + corners[c + 1] + bottom_left + bottom_right);
+            sum.ci = 0.25f * (work.corners[c] + work.corners[c + 1] + work.bottom_left + bottom_right);
             sum.oi = shading::Oi;
             sum.weight = 1;
             sum.count = 1;
@@ -95,53 +112,84 @@ void trace_line(const RenderContext &context, int line, LineBuffer &buffer, std:
             sample_pixel(x, y, sum, jitter);
             resolve(sum);
             output_pixel(buffer);
-            bottom_left = bottom_right;
+            work.bottom_left = bottom_right;
+            traced = true;
         }
     } else {
-        for (int c = 0; c < progress.traced_columns; ++c) {
+        for (int c = work.column; c < progress.traced_columns; ++c) {
+            if (stops_at(c))
+                return false;
             start_position(screen, c, line, Draw::Pixel);
             sample_position(screen.column_x(c), y);
             output_pixel(buffer);
+            traced = true;
         }
     }
+    work.written = buffer.index;
     random_generator() = saved;
+    return true;
 }
 
+// How often the calling thread hands the finished lines to the display while the workers trace.
+constexpr std::chrono::milliseconds WritingInterval{2};
+
 struct Batch {
-    Batch(RenderContext &render, Clock::time_point end, bool has_end, int first)
-        : context(render), deadline(end), timed(has_end), next_line(first)
-    {
-    }
+    Batch(RenderContext &render, int first) : context(render), next_line(first) {}
     RenderContext &context;
-    Clock::time_point deadline;
-    bool timed;
     std::atomic<int> next_line;
+    std::atomic<bool> late{false}; // the call's time is up, or the display failed
     std::atomic<bool> aborted{false};
     std::mutex done_lock;
 };
+
+// The line a worker goes on with: the lowest one a call left part-traced, else the next one not
+// begun; false when none is left.
+bool take_line(Batch &batch, PartTracedLine &work)
+{
+    RenderProgress &progress = batch.context.progress;
+    {
+        std::lock_guard guard(batch.done_lock);
+        std::vector<PartTracedLine> &parts = progress.batch_part_lines;
+        if (!parts.empty()) {
+            const auto lowest = std::min_element(parts.begin(), parts.end(),
+                                                 [](const auto &a, const auto &b) { return a.line < b.line; });
+            work = std::move(*lowest);
+            parts.erase(lowest);
+            return true;
+        }
+    }
+    const int line = batch.next_line.fetch_add(1);
+    if (line >= progress.traced_lines)
+        return false;
+    work.line = line;
+    work.column = 0;
+    work.written = 0;
+    work.words.resize(static_cast<std::size_t>(progress.buffer.capacity));
+    return true;
+}
 
 void work(Batch &batch, std::vector<std::string> &messages)
 {
     RenderContext &context = batch.context;
     RenderProgress &progress = context.progress;
     DeferredReports defer(messages);
-    std::vector<std::uint16_t> words(static_cast<std::size_t>(progress.buffer.capacity));
-    std::vector<color> corners;
-    bool first = true;
+    PartTracedLine part;
+    // Every worker traces at least one position, so each call makes progress.
+    bool traced = false;
     try {
         platform::AbortPoint abort_point;
         while (!batch.aborted.load()) {
-            // Every worker takes at least one line, so each call makes progress.
-            if (!first && batch.timed && Clock::now() >= batch.deadline)
+            if (traced && batch.late.load(std::memory_order_relaxed))
                 break;
-            first = false;
-            const int line = batch.next_line.fetch_add(1);
-            if (line >= progress.traced_lines)
+            if (!take_line(batch, part))
                 break;
-            LineBuffer buffer{words.data(), static_cast<int>(words.size()), 0};
-            trace_line(context, line, buffer, corners);
+            const bool complete = trace_line(context, part, batch.late, traced);
             std::lock_guard guard(batch.done_lock);
-            progress.batch_lines[line].assign(words.begin(), words.begin() + buffer.index);
+            if (!complete) {
+                progress.batch_part_lines.push_back(std::move(part));
+                break;
+            }
+            progress.batch_lines[part.line].assign(part.words.begin(), part.words.begin() + part.written);
         }
     } catch (const platform::RenderStepAbort &) {
         batch.aborted = true;
@@ -190,12 +238,38 @@ short RiRayExecBatch(int step, int threads, double seconds)
     }
     progress.corner_row = false; // each line traces its own corners
 
-    // Lines traced before a stop stay valid; those the display has are dropped.
+    // Lines traced before a stop stay valid, whole or in part; those the display has are dropped.
     progress.batch_lines.erase(progress.batch_lines.begin(), progress.batch_lines.lower_bound(progress.line));
-    Batch batch(context, deadline, timed, std::max(progress.batch_next, progress.line));
+    std::erase_if(progress.batch_part_lines,
+                  [&progress](const PartTracedLine &part) { return part.line < progress.line; });
+    Batch batch(context, std::max(progress.batch_next, progress.line));
     const int workers = threads > 0 ? threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::vector<std::string>> messages(static_cast<std::size_t>(workers));
-    context.workers.run(workers, [&batch, &messages](int k) { work(batch, messages[static_cast<std::size_t>(k)]); });
+    const auto job = [&batch, &messages](int k) { work(batch, messages[static_cast<std::size_t>(k)]); };
+    // The finished lines go to the display in order while the workers trace on. When the time
+    // is up every worker stops at its next position, not at the end of its line: the others
+    // would wait for the slowest line.
+    bool display_failed = false;
+    const auto write_finished = [&] {
+        for (;;) {
+            std::vector<std::uint16_t> words;
+            {
+                std::lock_guard guard(batch.done_lock);
+                const auto done = progress.batch_lines.find(progress.line);
+                if (done == progress.batch_lines.end())
+                    return true;
+                words = std::move(done->second);
+                progress.batch_lines.erase(done);
+            }
+            write_line(context, words.data(), static_cast<int>(words.size()));
+            if (ended_by_display_failure(context)) {
+                display_failed = true;
+                return false;
+            }
+        }
+    };
+    context.workers.run(workers, job,
+                        {timed ? deadline : Clock::time_point::max(), batch.late, write_finished, WritingInterval});
     progress.batch_next = std::min(batch.next_line.load(), progress.traced_lines);
     // Workers that meet the same fault report it alike: each text is shown once per call.
     std::vector<std::string> distinct;
@@ -208,12 +282,7 @@ short RiRayExecBatch(int step, int threads, double seconds)
         progress.running = 0;
         return 1;
     }
-    for (auto done = progress.batch_lines.find(progress.line); done != progress.batch_lines.end();
-         done = progress.batch_lines.find(progress.line)) {
-        write_line(context, done->second.data(), static_cast<int>(done->second.size()));
-        progress.batch_lines.erase(done);
-        if (ended_by_display_failure(context))
-            return 1;
-    }
+    if (display_failed || !write_finished())
+        return 1;
     return progress.line >= progress.traced_lines ? finish_render(context) : 0;
 }

@@ -49,6 +49,17 @@ struct LineBuffer {
     int index = 0;
 };
 
+/// A line a batch call's time ran out in: where its worker stopped and what it had traced, for a
+/// worker of a later call to go on with.
+struct PartTracedLine {
+    int line = 0;
+    int column = 0;                   // the next traced column
+    std::vector<std::uint16_t> words; // the display's words of the columns before it
+    int written = 0;                  // how many of `words` those are
+    std::vector<color> corners;       // anti mode: the line's top corners
+    color bottom_left;                // anti mode: the bottom-left corner of `column`
+};
+
 /// The words a pixel gives its display, in the order of the mode's letters: each word is one of
 /// the values r, g, b, a, z, d and the three of n, numbered 0 to 8.
 struct PixelLayout {
@@ -86,9 +97,10 @@ struct RenderProgress {
     float wire_scale_x = 0, wire_scale_y = 0, wire_origin_x = 0, wire_origin_y = 0;
     float painter_loop = 1;
     const char *display_name = nullptr; // the part's own file name (RiTraceRegionHook), or null
-    // Batch rendering: lines traced ahead of the one the display waits for, and the next line
-    // to hand to a worker.
+    // Batch rendering: lines traced ahead of the one the display waits for, lines a call left
+    // part-traced, and the next line to hand to a worker.
     std::map<int, std::vector<std::uint16_t>> batch_lines;
+    std::vector<PartTracedLine> batch_part_lines;
     int batch_next = 0;
     // Painter mode: one bit per image position not painted since the bitmap was last cleared,
     // 32 passes of strokes, and the strokes' own random stream, started afresh for each render

@@ -4,16 +4,56 @@ namespace fotrel {
 
 WorkerPool::~WorkerPool() { resize(0); }
 
-void WorkerPool::run(int count, const std::function<void(int)> &job)
+void WorkerPool::start(int count, const std::function<void(int)> &job, std::unique_lock<std::mutex> &guard)
 {
-    if (static_cast<int>(threads_.size()) != count)
+    if (static_cast<int>(threads_.size()) != count) {
+        guard.unlock();
         resize(count);
-    std::unique_lock guard(lock_);
+        guard.lock();
+    }
     job_ = &job;
     pending_ = count;
     ++round_;
     wake_.notify_all();
+}
+
+void WorkerPool::run(int count, const std::function<void(int)> &job)
+{
+    std::unique_lock guard(lock_);
+    start(count, job, guard);
     done_.wait(guard, [this] { return pending_ == 0; });
+    job_ = nullptr;
+}
+
+void WorkerPool::run(int count, const std::function<void(int)> &job, const Watch &watch)
+{
+    std::unique_lock guard(lock_);
+    start(count, job, guard);
+    const auto done = [this] { return pending_ == 0; };
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= watch.deadline)
+            break;
+        if (done_.wait_until(guard, std::min(watch.deadline, now + watch.interval), done))
+            break;
+        guard.unlock();
+        bool go_on;
+        try {
+            go_on = watch.meanwhile();
+        } catch (...) {
+            // The job's data lives with the caller: the workers end before the error leaves.
+            guard.lock();
+            watch.stop.store(true, std::memory_order_relaxed);
+            done_.wait(guard, done);
+            job_ = nullptr;
+            throw;
+        }
+        guard.lock();
+        if (!go_on)
+            break;
+    }
+    watch.stop.store(true, std::memory_order_relaxed);
+    done_.wait(guard, done);
     job_ = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "support/recording_display.h"
 #include "support/render_fixture.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,7 +29,7 @@ short speckled(void *)
 }
 constexpr t_rayshadertbl Speckled{0, nullptr, speckled, nullptr};
 
-RecordingDisplay &scene(const char *mode_name = nullptr)
+RecordingDisplay &scene(const char *mode_name = nullptr, const t_rayshadertbl *surface = &Speckled, float radius = 1)
 {
     RiBegin(mode_name);
     RecordingDisplay &display = testing_support::record_display(48, 36);
@@ -36,17 +37,39 @@ RecordingDisplay &scene(const char *mode_name = nullptr)
     RiPixelSamples(2, 4);
     RiPixelVariance(0.01f);
     RiWorldBegin();
-    RiSurface(&Speckled, RI_NULL);
+    RiSurface(surface, RI_NULL);
     const point centre{0, 0, 5};
-    RiSolidInstance(RiPrimitive("sphere", "Sc", &centre, RI_NULL));
+    RiSolidInstance(RiPrimitive("sphere", "Sc", &centre, "Sr", &radius, RI_NULL));
     RiWorldEnd();
     return display;
 }
 
-std::vector<int> render(int threads, double seconds, const char *mode_name = nullptr, int stop_after = -1)
+// The speckled surface at a tenth of a millisecond a sample: longer than a time slice of a
+// microsecond lasts, however the clock's waits round it.
+short slow_speckled(void *parameters)
 {
-    RecordingDisplay &display = scene(mode_name);
-    int calls = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    return speckled(parameters);
+}
+constexpr t_rayshadertbl SlowSpeckled{0, nullptr, slow_speckled, nullptr};
+
+struct Render {
+    int threads;
+    double seconds;
+    const char *mode_name = nullptr;
+    int stop_after = -1;
+    bool slow = false;
+};
+
+// The image of a render stepped as `how` says, and how many calls it took.
+std::vector<int> render(const Render &how, int &calls)
+{
+    RecordingDisplay &display = how.slow ? scene(how.mode_name, &SlowSpeckled, 2) : scene(how.mode_name);
+    const int threads = how.threads, stop_after = how.stop_after;
+    const double seconds = how.seconds;
+    calls = 0;
     while (RiRayExecBatch(1, threads, seconds) == 0)
         if (++calls == stop_after) {
             EXPECT_EQ(RiRayExecBatch(0, threads, seconds), 1);
@@ -58,6 +81,12 @@ std::vector<int> render(int threads, double seconds, const char *mode_name = nul
     return display.values;
 }
 
+std::vector<int> render(int threads, double seconds, const char *mode_name = nullptr, int stop_after = -1)
+{
+    int calls;
+    return render({threads, seconds, mode_name, stop_after}, calls);
+}
+
 TEST_F(BatchTest, ImageIsTheSameForAnyThreadsAndSlices)
 {
     const std::vector<int> reference = render(1, 0);
@@ -66,6 +95,20 @@ TEST_F(BatchTest, ImageIsTheSameForAnyThreadsAndSlices)
     EXPECT_EQ(render(8, 0), reference);
     EXPECT_EQ(render(3, 1e-6), reference); // a line or so per worker per call
     EXPECT_EQ(render(0, 0.0005), reference);
+}
+
+// A call whose time is up ends within its workers' lines, and the next calls go on with them
+// where they stopped: a worker does not hold the others up to the end of its line.
+TEST_F(BatchTest, ACallEndsWithinALineAndTheNextGoesOnWithIt)
+{
+    for (const char *mode_name : {static_cast<const char *>(nullptr), "anti"}) {
+        int calls;
+        const std::vector<int> reference = render({1, 0, mode_name, -1, true}, calls);
+        EXPECT_EQ(calls, 0) << "without a time limit the first call traces the whole image";
+        EXPECT_EQ(render({1, 1e-6, mode_name, -1, true}, calls), reference);
+        EXPECT_GT(calls, 2 * 36) << "a call ended within a line";
+        EXPECT_EQ(render({3, 1e-6, mode_name, 40, true}, calls), reference) << "stopped with lines in pieces";
+    }
 }
 
 TEST_F(BatchTest, StopAndResumeGiveTheSameImage)
