@@ -10,13 +10,14 @@ FOTREL_API void RiWorldEnd();
 /// the render; step 2: reopens the display and resumes a stopped render. Returns 0 while work
 /// remains, 1 when the image is finished, stopped or a step was aborted by an error.
 FOTREL_API short RiRayExec(int step);
-/// As RiRayExec, but each call traces as many image lines as fit in `seconds` (0 or less: the
-/// rest of the image) on `threads` worker threads (0: one per core), and hands the finished lines
-/// to the display in order on the calling thread. Each traced position (and each corner in
-/// "anti" mode) draws from its own pseudo-random stream, seeded from its place in the whole
-/// image, so the image does not depend on the number of threads, on the time slices or on the
-/// part of the image traced (RiTraceRegionHook). Messages
-/// raised on a worker are shown on the calling thread; an error that ends a step ends the call.
+/// As RiRayExec, but each call traces image lines for about `seconds` (0 or less: the rest of
+/// the image) on `threads` worker threads (0: one per core), and hands the finished lines to the
+/// display in order on the calling thread while the workers trace on. When the time is up each
+/// worker stops at its next position, and the next call goes on from there. Each traced
+/// position (and each corner in "anti" mode) draws from its own pseudo-random stream, seeded
+/// from its place in the whole image, so the image does not depend on the number of threads, on
+/// the time slices or on the part of the image traced (RiTraceRegionHook). Messages raised on a
+/// worker are shown on the calling thread; an error that ends a step ends the call.
 FOTREL_API short RiRayExecBatch(int step, int threads, double seconds);
 /// The whole image a render is being prepared for, after its crop window: its size in pixels,
 /// its pixel step, and the traced positions (blocks of step x by step y pixels) it is made of.
