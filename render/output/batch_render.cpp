@@ -250,8 +250,11 @@ short RiRayExecBatch(int step, int threads, double seconds)
     // is up every worker stops at its next position, not at the end of its line: the others
     // would wait for the slowest line.
     bool display_failed = false;
-    const auto write_finished = [&] {
-        for (;;) {
+    const Clock::time_point end = timed ? deadline : Clock::time_point::max();
+    // While the workers trace, the writing stops at the end of the time too, in case the lines
+    // come faster than the display takes them.
+    const auto write_finished = [&](Clock::time_point until) {
+        while (Clock::now() < until) {
             std::vector<std::uint16_t> words;
             {
                 std::lock_guard guard(batch.done_lock);
@@ -267,9 +270,9 @@ short RiRayExecBatch(int step, int threads, double seconds)
                 return false;
             }
         }
+        return true;
     };
-    context.workers.run(workers, job,
-                        {timed ? deadline : Clock::time_point::max(), batch.late, write_finished, WritingInterval});
+    context.workers.run(workers, job, {end, batch.late, [&] { return write_finished(end); }, WritingInterval});
     progress.batch_next = std::min(batch.next_line.load(), progress.traced_lines);
     // Workers that meet the same fault report it alike: each text is shown once per call.
     std::vector<std::string> distinct;
@@ -282,7 +285,7 @@ short RiRayExecBatch(int step, int threads, double seconds)
         progress.running = 0;
         return 1;
     }
-    if (display_failed || !write_finished())
+    if (display_failed || !write_finished(Clock::time_point::max()))
         return 1;
     return progress.line >= progress.traced_lines ? finish_render(context) : 0;
 }

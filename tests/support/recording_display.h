@@ -5,8 +5,10 @@
 #include "render/core/render_context.h"
 #include "render/display/display_driver.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testing_support {
@@ -28,6 +30,8 @@ public:
     void read(std::uint16_t *, int) override {}
     void write(const std::uint16_t *words, int count) override
     {
+        if (write_time.count() > 0)
+            std::this_thread::sleep_for(write_time);
         ++lines_written;
         for (int i = 0; i < count; ++i, ++position)
             if (position < static_cast<long>(values.size()))
@@ -57,6 +61,7 @@ public:
     std::vector<int> values;
     long position = 0;
     int lines_written = 0;
+    std::chrono::microseconds write_time{0}; // how long a line takes to write: a slow display
     bool lines = false;
     std::vector<std::string> calls;
     fotrel::DisplayOpenInfo opened{};

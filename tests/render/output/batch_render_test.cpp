@@ -111,6 +111,22 @@ TEST_F(BatchTest, ACallEndsWithinALineAndTheNextGoesOnWithIt)
     }
 }
 
+// Lines that come faster than the display takes them do not hold a call beyond its time: the
+// workers stop when it is up, and the lines they traced go out then.
+TEST_F(BatchTest, ASlowDisplayDoesNotHoldACallBeyondItsTime)
+{
+    int calls;
+    const std::vector<int> reference = render({2, 0, nullptr, -1, true}, calls);
+    RecordingDisplay &display = scene(nullptr, &SlowSpeckled, 2);
+    display.write_time = std::chrono::milliseconds(5);
+    const short first = RiRayExecBatch(1, 2, 0.005);
+    EXPECT_EQ(first, 0) << "the first call ended before the image";
+    EXPECT_LT(display.lines_written, 36);
+    for (int call = 0; first == 0 && call < 100000 && RiRayExecBatch(1, 2, 0.005) == 0; ++call) {
+    }
+    EXPECT_EQ(display.values, reference);
+}
+
 TEST_F(BatchTest, StopAndResumeGiveTheSameImage)
 {
     const std::vector<int> reference = render(4, 0);
