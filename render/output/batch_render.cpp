@@ -1,5 +1,6 @@
-// Batch rendering: whole traced lines on a pool of worker threads, handed to the display in
-// order on the calling thread.
+// Batch rendering: traced lines on a pool of worker threads, handed to the display in order on
+// the calling thread while the workers trace on; a line a call's time ends in is finished by a
+// later call.
 #include "fotrel/render.h"
 
 #include "fotrel/shading.h"

@@ -1,35 +1,22 @@
 #include "render/output/worker_pool.h"
 
+#include <exception>
+
 namespace fotrel {
 
 WorkerPool::~WorkerPool() { resize(0); }
 
-void WorkerPool::start(int count, const std::function<void(int)> &job, std::unique_lock<std::mutex> &guard)
+void WorkerPool::run(int count, const std::function<void(int)> &job, const Watch &watch)
 {
-    if (static_cast<int>(threads_.size()) != count) {
-        guard.unlock();
+    if (static_cast<int>(threads_.size()) != count)
         resize(count);
-        guard.lock();
-    }
+    std::unique_lock guard(lock_);
     job_ = &job;
     pending_ = count;
     ++round_;
     wake_.notify_all();
-}
-
-void WorkerPool::run(int count, const std::function<void(int)> &job)
-{
-    std::unique_lock guard(lock_);
-    start(count, job, guard);
-    done_.wait(guard, [this] { return pending_ == 0; });
-    job_ = nullptr;
-}
-
-void WorkerPool::run(int count, const std::function<void(int)> &job, const Watch &watch)
-{
-    std::unique_lock guard(lock_);
-    start(count, job, guard);
     const auto done = [this] { return pending_ == 0; };
+    std::exception_ptr error;
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= watch.deadline)
@@ -37,16 +24,11 @@ void WorkerPool::run(int count, const std::function<void(int)> &job, const Watch
         if (done_.wait_until(guard, std::min(watch.deadline, now + watch.interval), done))
             break;
         guard.unlock();
-        bool go_on;
+        bool go_on = false;
         try {
             go_on = watch.meanwhile();
         } catch (...) {
-            // The job's data lives with the caller: the workers end before the error leaves.
-            guard.lock();
-            watch.stop.store(true, std::memory_order_relaxed);
-            done_.wait(guard, done);
-            job_ = nullptr;
-            throw;
+            error = std::current_exception();
         }
         guard.lock();
         if (!go_on)
@@ -55,6 +37,9 @@ void WorkerPool::run(int count, const std::function<void(int)> &job, const Watch
     watch.stop.store(true, std::memory_order_relaxed);
     done_.wait(guard, done);
     job_ = nullptr;
+    // The job's data lives with the caller: the error leaves only once the workers are done.
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void WorkerPool::resize(int count)

@@ -19,8 +19,6 @@ public:
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;
 
-    /// Runs job(k) for k = 0 .. count - 1, one on each of `count` workers, and waits for all.
-    void run(int count, const std::function<void(int)> &job);
     /// What the calling thread does while the workers of a run work.
     struct Watch {
         std::chrono::steady_clock::time_point deadline; // when `stop` is set at the latest
@@ -28,12 +26,12 @@ public:
         std::function<bool()> meanwhile;                // false: set `stop` now
         std::chrono::steady_clock::duration interval;   // between calls of `meanwhile`
     };
-    /// As run, calling `meanwhile` on the calling thread every `interval` until the workers are
-    /// done, and setting `stop` when the deadline has passed or `meanwhile` returns false.
+    /// Runs job(k) for k = 0 .. count - 1, one on each of `count` workers, and waits for all,
+    /// calling `meanwhile` on the calling thread every `interval` until they are done and
+    /// setting `stop` when the deadline has passed or `meanwhile` returns false.
     void run(int count, const std::function<void(int)> &job, const Watch &watch);
 
 private:
-    void start(int count, const std::function<void(int)> &job, std::unique_lock<std::mutex> &guard);
     void resize(int count);
     void serve(int index);
 
