@@ -241,14 +241,12 @@ t_csg *merge_nothing(short type, t_csg *result, std::size_t times)
 // merged.
 t_csg *intersect_chain(const ChainAccel &chain, short kind)
 {
-    if (chain.hull) {
-        // A ray that misses the box of a solid of cuts (and cylinders) meets none of it ahead
-        // of its origin; the state is left as a cut's span leaves it.
-        if (misses_hull(*chain.hull, kind == RAY_EYE ? point() : shading::E, shading::I)) {
-            shading::HitAttribute = nullptr;
-            shading::HitPart = nullptr;
-            return nullptr;
-        }
+    // A ray that misses the box of a solid of cuts (and cylinders) meets none of it ahead of its
+    // origin; the state is left as a cut's span leaves it.
+    if (chain.hull && misses_hull(*chain.hull, kind == RAY_EYE ? point() : shading::E, shading::I)) {
+        shading::HitAttribute = nullptr;
+        shading::HitPart = nullptr;
+        return nullptr;
     }
     // No operand has a box to cull by, or too few operands for the walk down their boxes to
     // cost less than finding their spans.

@@ -44,7 +44,7 @@ struct ChainAccel {
     GroupAccel boxes;                  // the operands' boxes; `ordered` is not used
     /// An intersection of plain primitives only (see `plain_primitive`), whatever its length.
     bool leaves_only = false;
-    /// The box of an intersection of cuts alone, for the rays it speaks for.
+    /// The box of an intersection of cuts, or of cuts and cylinders, for the rays it speaks for.
     std::optional<CutHull> hull;
 };
 
